@@ -1,0 +1,141 @@
+// The host backend interface: everything the platform needs from the machine it
+// runs on. A backend owns a display surface to present, delivers input, keeps
+// time, shows the cursor and sounds the tone. The platform never includes a
+// host library's headers; only the backends under this folder do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lv::host {
+
+// A rectangle in screen pixels, right and bottom exclusive.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One image of the emulated screen, as the platform holds it.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    bool indexed = true;             // 8-bit palette indices; else 32-bit 0x00RRGGBB
+    const uint8_t* pixels = nullptr; // top row first
+    size_t pitch = 0;                // bytes from one row to the next
+    const uint32_t* palette = nullptr;  // 256 colours 0x00RRGGBB when indexed
+    const Rect* dirty = nullptr;     // what changed since the last presented frame
+    size_t dirtyCount = 0;
+    bool full = true;                // everything changed (first frame, palette change)
+};
+
+// Lets a backend look at the current screen whenever it needs to (snapshots).
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // The screen as it stands now, with no dirty list (full is true).
+    virtual Frame CurrentFrame() const = 0;
+};
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
+
+struct InputEvent {
+    enum class Type : uint8_t {
+        MouseMove,    // x, y: new cursor position in screen pixels
+        ButtonDown,   // button, at x, y
+        ButtonUp,     // button, at x, y
+        KeyDown,      // vk, ch (the character the key types, 0 if none), shift, alt
+        KeyUp,        // vk, shift, alt
+        FocusLost,    // the program's window lost the input focus
+        FocusGained,  // it got the focus back
+        Quit,         // the host asks the program to end now (signal, window closed)
+    };
+    Type type = Type::MouseMove;
+    int x = 0, y = 0;
+    MouseButton button = MouseButton::Left;
+    uint16_t vk = 0;
+    uint8_t ch = 0;
+    bool shift = false;
+    bool alt = false;
+};
+
+enum class CursorShape : uint8_t { Arrow, Wait };
+
+// The screen the program gets and how it runs on it.
+struct ScreenMode {
+    int width = 640;
+    int height = 480;
+    bool truecolor = false;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the display and input; false with a one-line reason in error when it cannot.
+    virtual bool Open(std::string* error) = 0;
+    // The emulated screen's size and colour mode; valid after Open.
+    virtual ScreenMode Screen() const = 0;
+    // Lets the backend read the screen; called once after Open, before any other call.
+    virtual void AttachFrameSource(const FrameSource* source) = 0;
+    // Restores the host screen, cursor and sound; safe to call more than once.
+    virtual void Close() = 0;
+
+    // Milliseconds from a monotonic clock, unsigned 32-bit and wrapping; may move on at every call.
+    virtual uint32_t Ticks() = 0;
+    // The calendar time in seconds since 1970.
+    virtual int64_t CalendarSeconds() = 0;
+
+    // Takes the next pending input event; false when there is none.
+    virtual bool PollEvent(InputEvent* event) = 0;
+    // Called when the message queue is empty before an idle step: holds idle steps to the pace.
+    virtual void Pace() = 0;
+    // Called when a blocking loop has nothing to do: returns once input may have arrived.
+    virtual void WaitForInput() = 0;
+
+    // True when a new frame should be handed to Present now.
+    virtual bool FrameDue() = 0;
+    // Shows the frame; only its dirty rectangles (or all of it when full) need converting.
+    virtual void Present(const Frame& frame) = 0;
+
+    // Shows the cursor in a shape, or hides it.
+    virtual void SetCursor(CursorShape shape, bool visible) = 0;
+    // Confines keyboard and mouse to the program (true) or lets them go (false).
+    virtual void GrabInput(bool grab) = 0;
+    // True when the program runs inside another program's window (screen saver daemon).
+    virtual bool Embedded() const = 0;
+
+    // Starts a square tone of hz; a tone already sounding is replaced.
+    virtual void StartTone(unsigned hz) = 0;
+    // Stops the tone; harmless when none sounds.
+    virtual void StopTone() = 0;
+};
+
+// Settings common to the backends, read from the LUMIVAR_ environment variables.
+struct Settings {
+    std::string backend = "sdl";         // LUMIVAR_BACKEND: sdl | offscreen
+    bool screenSet = false;              // LUMIVAR_SCREEN given
+    int width = 640, height = 480;       // LUMIVAR_SCREEN=WxH
+    bool truecolor = false;              // LUMIVAR_COLORS=256|truecolor
+    int stepRate = 500;                  // LUMIVAR_STEP_RATE: idle steps per second, 0 unthrottled
+    bool configure = false;              // the command line asks for configure mode
+    // Offscreen backend
+    bool ticksSet = false;
+    uint32_t startTicks = 0;             // LUMIVAR_TICKS
+    bool timeSet = false;
+    int64_t calendarTime = 0;            // LUMIVAR_TIME
+    std::string script;                  // LUMIVAR_SCRIPT
+    std::string snapshot;                // LUMIVAR_SNAPSHOT
+    std::string toneLog;                 // LUMIVAR_TONES
+    uint32_t timeLimitMs = 300000;       // LUMIVAR_TIME_LIMIT (virtual milliseconds)
+    // Embedding in a screen saver daemon's window
+    bool embedded = false;
+    unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window
+};
+
+// The offscreen backend: no display, a virtual clock, scripted input, PNG snapshots.
+std::unique_ptr<Backend> CreateOffscreenBackend(const Settings& settings);
+// The SDL backend: a real screen, keyboard, mouse and sound.
+std::unique_ptr<Backend> CreateSdlBackend(const Settings& settings);
+
+}  // namespace lv::host

@@ -1,0 +1,519 @@
+// The Windows-style API that the saver is written against.
+//
+// Everything the saver calls for windows, messages, drawing, files, memory and
+// settings comes through this header and nothing else. Widths follow the 16-bit
+// system the saver was written for: UINT, WPARAM and BOOL are 16 bits, LPARAM and
+// LRESULT 32 bits, screen coordinates in POINT and RECT are signed 16-bit.
+// Handles are opaque values from the platform's typed handle tables: 0 is never
+// valid, and a stale or wrong-typed handle is refused (the call fails) rather
+// than used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Basic types
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int16_t SHORT;
+typedef int32_t LONG;
+typedef uint16_t UINT;
+typedef int16_t BOOL;
+typedef uint16_t WPARAM;
+typedef int32_t LPARAM;
+typedef int32_t LRESULT;
+typedef uint32_t COLORREF;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+typedef BYTE* LPBYTE;
+typedef int16_t HFILE;
+
+#ifndef FALSE
+#define FALSE 0
+#endif
+#ifndef TRUE
+#define TRUE 1
+#endif
+
+// Distinct handle types, so that a window cannot be passed where a DC is due.
+#define LV_HANDLE_TYPE(name) \
+    struct name##__ {        \
+        int unused;          \
+    };                       \
+    typedef struct name##__* name
+
+LV_HANDLE_TYPE(HWND);
+LV_HANDLE_TYPE(HDC);
+LV_HANDLE_TYPE(HINSTANCE);
+LV_HANDLE_TYPE(HMENU);
+LV_HANDLE_TYPE(HCURSOR);
+LV_HANDLE_TYPE(HICON);
+LV_HANDLE_TYPE(HBITMAP);
+LV_HANDLE_TYPE(HBRUSH);
+LV_HANDLE_TYPE(HPEN);
+LV_HANDLE_TYPE(HPALETTE);
+LV_HANDLE_TYPE(HFONT);
+#undef LV_HANDLE_TYPE
+
+typedef void* HANDLE;
+typedef void* HGDIOBJ;  // any of HBITMAP, HBRUSH, HPEN, HPALETTE, HFONT
+typedef HANDLE HGLOBAL;
+typedef HANDLE HLOCAL;
+typedef HINSTANCE HMODULE;
+
+#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
+#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
+#define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000u | (DWORD)(WORD)(i)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+
+// Resource names given as small integers (cursors, icons).
+#define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
+
+// ---------------------------------------------------------------------------
+// Records. Layouts that the saver or a file depends on are checked below.
+
+struct POINT {
+    SHORT x;
+    SHORT y;
+};
+typedef POINT* LPPOINT;
+
+struct RECT {
+    SHORT left;
+    SHORT top;
+    SHORT right;
+    SHORT bottom;
+};
+typedef RECT* LPRECT;
+typedef const RECT* LPCRECT;
+
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 22, "WINDOWPLACEMENT is the 22-byte 16-bit record");
+static_assert(offsetof(WINDOWPLACEMENT, rcNormalPosition) == 14);
+
+typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void* FARPROC;
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+typedef MSG* LPMSG;
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+static_assert(sizeof(PALETTEENTRY) == 4);
+
+// A palette description: version 0x300, a count, then that many entries.
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+static_assert(offsetof(LOGPALETTE, palPalEntry) == 4);
+// Bytes needed for a LOGPALETTE of n entries.
+#define LOGPALETTE_SIZE(n) (offsetof(LOGPALETTE, palPalEntry) + sizeof(PALETTEENTRY) * (size_t)(n))
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is the 40-byte file record");
+static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14);
+static_assert(offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+typedef BITMAPINFO* LPBITMAPINFO;
+
+// The 14-byte file header is not naturally aligned; it is always read byte by
+// byte from a buffer of this size.
+#define BITMAPFILEHEADER_SIZE 14
+
+struct BITMAP {
+    SHORT bmType;
+    SHORT bmWidth;
+    SHORT bmHeight;
+    SHORT bmWidthBytes;
+    BYTE bmPlanes;
+    BYTE bmBitsPixel;
+    LPVOID bmBits;
+};
+
+#define OFS_MAXPATHNAME 128
+struct OFSTRUCT {
+    BYTE cBytes;
+    BYTE fFixedDisk;
+    UINT nErrCode;
+    BYTE reserved[4];
+    char szPathName[OFS_MAXPATHNAME];
+};
+
+// ---------------------------------------------------------------------------
+// Constants
+
+// Window class styles
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_SAVEBITS 0x0800
+#define CS_BYTEALIGNCLIENT 0x1000
+#define CS_BYTEALIGNWINDOW 0x2000
+
+// Window styles
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_SYSMENU 0x00080000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+
+#define CW_USEDEFAULT ((SHORT)0x8000)
+
+// ShowWindow
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+
+// GetSystemMetrics
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+
+// GetWindowWord
+#define GWW_HINSTANCE (-6)
+
+// PeekMessage
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+// Messages
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SHOWWINDOW 0x0018
+#define WM_ACTIVATEAPP 0x001C
+#define WM_SETCURSOR 0x0020
+#define WM_MOUSEACTIVATE 0x0021
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_NCACTIVATE 0x0086
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_USER 0x0400
+
+// WM_ACTIVATE states
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+// WM_SYSCOMMAND
+#define SC_CLOSE 0xF060
+#define SC_SCREENSAVE 0xF140
+
+// Hit-test code carried by WM_SETCURSOR
+#define HTCLIENT 1
+
+// Virtual keys
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+
+// Cursors and icons
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+
+// Stock objects
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
+#define DEFAULT_PALETTE 15
+
+// GetDeviceCaps
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define RASTERCAPS 38
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
+#define COLORRES 108
+
+#define RC_BITBLT 0x0001
+#define RC_DI_BITMAP 0x0080
+#define RC_PALETTE 0x0100
+#define RC_DIBTODEV 0x0200
+
+// Raster operations
+#define SRCCOPY 0x00CC0020UL
+#define SRCPAINT 0x00EE0086UL
+#define SRCAND 0x008800C6UL
+#define SRCINVERT 0x00660046UL
+#define SRCERASE 0x00440328UL
+#define NOTSRCCOPY 0x00330008UL
+#define NOTSRCERASE 0x001100A6UL
+#define DSTINVERT 0x00550009UL
+#define BLACKNESS 0x00000042UL
+#define WHITENESS 0x00FF0062UL
+
+// Palette entry flags
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+
+// DIBs
+#define CBM_INIT 0x04L
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+#define BI_RGB 0L
+#define BI_RLE8 1L
+#define BI_RLE4 2L
+#define BI_BITFIELDS 3L
+
+// Files
+#define HFILE_ERROR ((HFILE)-1)
+#define OF_READ 0x0000
+#define OF_EXIST 0x4000
+
+// Memory
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+// ---------------------------------------------------------------------------
+// The program's entry point, provided by the saver. The platform's start-up
+// calls it with the command line less the program's name; its result is the
+// process's exit code.
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+
+// ---------------------------------------------------------------------------
+// Window manager
+
+BOOL RegisterClass(const WNDCLASS* wc);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, SHORT x, SHORT y, SHORT width,
+                  SHORT height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int nCmdShow);
+void UpdateWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+HWND SetFocus(HWND hwnd);
+HWND GetFocus(void);
+HWND GetActiveWindow(void);
+HWND GetParent(HWND hwnd);
+void GetWindowRect(HWND hwnd, LPRECT rect);
+void GetClientRect(HWND hwnd, LPRECT rect);
+int GetSystemMetrics(int index);
+WORD GetWindowWord(HWND hwnd, int index);
+void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+
+// Message queue
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last);
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Cursor
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+int ShowCursor(BOOL show);
+void GetCursorPos(LPPOINT point);
+
+// ---------------------------------------------------------------------------
+// Graphics
+
+HDC GetDC(HWND hwnd);  // hwnd 0: the whole screen
+int ReleaseDC(HWND hwnd, HDC hdc);
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+BOOL DeleteObject(HGDIOBJ obj);
+HGDIOBJ GetStockObject(int index);
+int GetObject(HGDIOBJ obj, int size, LPVOID buffer);
+int GetDeviceCaps(HDC hdc, int index);
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC hdc, int x, int y);
+BOOL LPtoDP(HDC hdc, LPPOINT points, int count);
+HBRUSH CreateSolidBrush(COLORREF color);
+
+HPALETTE CreatePalette(const LOGPALETTE* logPalette);
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
+UINT RealizePalette(HDC hdc);
+UINT GetPaletteEntries(HPALETTE palette, UINT first, UINT count, PALETTEENTRY* entries);
+void AnimatePalette(HPALETTE palette, UINT first, UINT count, const PALETTEENTRY* entries);
+
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int xSrc, int ySrc,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+                      UINT usage);
+
+// ---------------------------------------------------------------------------
+// Kernel: time, memory, files, profile
+
+DWORD GetTickCount(void);
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+LPVOID GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success
+DWORD GlobalSize(HGLOBAL mem);
+HLOCAL LocalAlloc(UINT flags, UINT bytes);
+LPVOID LocalLock(HLOCAL mem);
+BOOL LocalUnlock(HLOCAL mem);
+HLOCAL LocalFree(HLOCAL mem);  // 0 on success
+
+HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT mode);
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+DWORD _hread(HFILE file, LPVOID buffer, DWORD count);
+LONG _llseek(HFILE file, LONG offset, int origin);
+HFILE _lclose(HFILE file);
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size,
+                            LPCSTR file);
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// ---------------------------------------------------------------------------
+// The tone of the PC speaker: start a square tone of hz (below 19 Hz: ignored),
+// stop it.
+void StartTone(UINT hz);
+void StopTone(void);

@@ -1,0 +1,118 @@
+#include "support/lvtest.h"
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "internal.h"
+
+namespace lvtest {
+
+namespace fs = std::filesystem;
+
+std::string MakeTempDir() {
+    static std::atomic<int> counter{0};
+    const char* base = std::getenv("TEST_TMPDIR");
+    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+    fs::path dir = root / ("lumivar-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void StartPlatform(const PlatformOptions& options) {
+    lv::host::Settings s;
+    s.backend = "offscreen";
+    s.width = options.width;
+    s.height = options.height;
+    s.screenSet = true;
+    s.truecolor = options.truecolor;
+    s.ticksSet = true;
+    s.startTicks = options.ticks;
+    s.timeSet = true;
+    s.calendarTime = options.time;
+    s.stepRate = 0;
+    std::string windir = options.windowsDir.empty() ? MakeTempDir() : options.windowsDir;
+    setenv("LUMIVAR_WINDIR", windir.c_str(), 1);
+    std::string error;
+    if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error))
+        throw std::runtime_error("platform start-up failed: " + error);
+}
+
+void StopPlatform() { lv::platform::Shutdown(); }
+
+static std::string Slurp(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    return out;
+}
+
+RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    std::string dir = MakeTempDir();
+    std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setenv("LUMIVAR_BACKEND", "offscreen", 1);
+        for (const auto& [k, v] : env) {
+            if (v.empty())
+                unsetenv(k.c_str());
+            else
+                setenv(k.c_str(), v.c_str(), 1);
+        }
+        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(LUMIVAR_BINARY));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(LUMIVAR_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
+}
+
+bool ReadPicture(const std::string& path, Picture* picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = int(image.width);
+    picture->height = int(image.height);
+    picture->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lvtest

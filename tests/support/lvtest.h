@@ -1,0 +1,54 @@
+// Helpers for tests: the platform on the offscreen backend in-process, runs of
+// the real binary, and reading the PNG pictures it writes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lvtest {
+
+struct PlatformOptions {
+    int width = 640;
+    int height = 480;
+    bool truecolor = false;
+    uint32_t ticks = 0;
+    int64_t time = 1000;
+    std::string windowsDir;  // empty: a fresh temporary folder
+};
+
+// Brings the platform up on the offscreen backend in this process.
+void StartPlatform(const PlatformOptions& options = {});
+// Shuts it down again.
+void StopPlatform();
+
+// A fresh, empty folder under the test temporary directory.
+std::string MakeTempDir();
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the lumivar binary with the arguments and extra environment variables
+// (LUMIVAR_BACKEND defaults to offscreen); an entry with an empty value unsets it.
+RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes per pixel, top row first
+    uint32_t At(int x, int y) const {
+        const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+};
+
+// Reads an 8-bit RGB or RGBA PNG; false when it cannot.
+bool ReadPicture(const std::string& path, Picture* picture);
+
+}  // namespace lvtest
