@@ -9,6 +9,9 @@ WORD CountDibColors(const BYTE* lpDib);
 WORD DibColorTableSize(const BYTE* lpDib);
 BYTE* DibBitsPointer(BYTE* lpDib);
 LONG DibRowCount(const BYTE* lpDib);
+// TRUE when a packed DIB of cbDib bytes can be read and painted without any
+// read beyond it; ReadDibFile refuses every block that fails it.
+BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib);
 HPALETTE CreatePaletteFromDib(HGLOBAL hDib, BYTE flags);
 HGLOBAL ReadDibFileByName(LPCSTR path);
 BOOL LoadDibImage(LPCSTR path);

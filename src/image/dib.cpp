@@ -1,0 +1,270 @@
+// Bitmap files: reading a BMP file into a packed DIB held in one global block,
+// making a palette from its colour table, and showing it as the still image.
+//
+// A packed DIB is the file less its 14-byte file header: the info header, the
+// colour table and the pixel bits, one after the other. Every block handed out
+// by ReadDibFile has passed DibIsSound, so the accessors below may take its
+// sizes and offsets as given.
+#include "image/dib.h"
+
+#include "scene/scene.h"
+#include "shell/shell.h"
+
+HGLOBAL hDib = 0;        // the still image's packed DIB
+HPALETTE hDibPal = 0;    // the still image's palette
+
+// Offsets of the info header fields the saver reads.
+#define DIB_SIZE 0
+#define DIB_WIDTH 4
+#define DIB_HEIGHT 8
+#define DIB_BITCOUNT 14
+#define DIB_COMPRESSION 16
+#define DIB_CLRUSED 32
+
+#define DIB_MIN_HEADER 40     // the only header the saver reads: BITMAPINFOHEADER
+#define DIB_MASKS_END 52      // three colour masks sit at offsets 40 to 51
+#define DIB_MAX_ROWS 0x7FFF   // rows are painted as a signed 16-bit count
+#define FILE_PIECE 0x7FFF     // largest single read
+
+static WORD ReadWordAt(const BYTE* p)
+{
+    return (WORD)(p[0] | (p[1] << 8));
+}
+
+static DWORD ReadDwordAt(const BYTE* p)
+{
+    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
+}
+
+// Where the colour table starts, counted from the info header. For BI_BITFIELDS
+// the three colour masks come first: directly after a 40-byte header, or inside
+// a larger one.
+static WORD DibColorTableOffset(const BYTE* lpDib)
+{
+    WORD cbHeader = LOWORD(ReadDwordAt(lpDib + DIB_SIZE));
+    if (ReadDwordAt(lpDib + DIB_COMPRESSION) == BI_BITFIELDS && cbHeader < DIB_MASKS_END)
+        return DIB_MASKS_END;
+    return cbHeader;
+}
+
+WORD CountDibColors(const BYTE* lpDib)
+{
+    DWORD dwClrUsed = ReadDwordAt(lpDib + DIB_CLRUSED);
+    if (dwClrUsed != 0)
+        return LOWORD(dwClrUsed);
+    switch (ReadWordAt(lpDib + DIB_BITCOUNT)) {
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+WORD DibColorTableSize(const BYTE* lpDib)
+{
+    return (WORD)(4 * CountDibColors(lpDib));
+}
+
+BYTE* DibBitsPointer(BYTE* lpDib)
+{
+    return lpDib + DibColorTableOffset(lpDib) + DibColorTableSize(lpDib);
+}
+
+LONG DibRowCount(const BYTE* lpDib)
+{
+    return (LONG)ReadDwordAt(lpDib + DIB_HEIGHT);
+}
+
+// Whether a packed DIB of cbDib bytes can be used without any read beyond it:
+// a full info header, a colour table and colour masks inside the block, sizes
+// that the saver's 16-bit fields hold, and for uncompressed formats every row
+// that the header announces. Compressed bits are bounded by their decoder.
+BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
+{
+    if (lpDib == 0 || cbDib < DIB_MIN_HEADER)
+        return FALSE;
+    DWORD cbHeader = ReadDwordAt(lpDib + DIB_SIZE);
+    if (cbHeader < DIB_MIN_HEADER || cbHeader > 0xFFFF || cbHeader > cbDib)
+        return FALSE;
+
+    // CountDibColors keeps the low 16 bits of biClrUsed; a larger count would
+    // be read differently by the saver and by the decoder. The table's bytes,
+    // and a LOGPALETTE of as many entries, must fit in 16 bits.
+    if (ReadDwordAt(lpDib + DIB_CLRUSED) > 0xFFFF)
+        return FALSE;
+    DWORD nColors = CountDibColors(lpDib);
+    if (LOGPALETTE_SIZE(nColors) > 0xFFFF)
+        return FALSE;
+
+    uint64_t cbBitsOffset = (uint64_t)DibColorTableOffset(lpDib) + 4 * (uint64_t)nColors;
+    if (cbBitsOffset > cbDib)
+        return FALSE;
+
+    LONG nWidth = (LONG)ReadDwordAt(lpDib + DIB_WIDTH);
+    int64_t nRows = (LONG)ReadDwordAt(lpDib + DIB_HEIGHT);
+    if (nRows < 0)
+        nRows = -nRows;
+    if (nWidth < 0 || nRows > DIB_MAX_ROWS)
+        return FALSE;
+
+    DWORD dwCompression = ReadDwordAt(lpDib + DIB_COMPRESSION);
+    if (dwCompression == BI_RGB || dwCompression == BI_BITFIELDS) {
+        // Rows are padded to whole 32-bit words. Width, bit count and rows are
+        // at most 2^31, 2^16 and 2^15, so the product stays far below 2^64.
+        uint64_t cbRow = (((uint64_t)nWidth * ReadWordAt(lpDib + DIB_BITCOUNT) + 31) / 32) * 4;
+        if (cbRow * (uint64_t)nRows > cbDib - cbBitsOffset)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ReadFileHuge(HFILE file, BYTE* destination, DWORD count)
+{
+    while (count != 0) {
+        UINT cbPiece = (UINT)(count < FILE_PIECE ? count : FILE_PIECE);
+        if (_lread(file, destination, cbPiece) != cbPiece)
+            return FALSE;
+        count -= cbPiece;
+        destination += cbPiece;
+    }
+    return TRUE;
+}
+
+HGLOBAL ReadDibFile(HFILE file)
+{
+    // The bytes from where the file stands to its end.
+    LONG lStart = _llseek(file, 0, 1);
+    LONG lEnd = _llseek(file, 0, 2);
+    if (lStart < 0 || lEnd < 0 || _llseek(file, lStart, 0) != lStart)
+        return 0;
+    LONG lRemaining = lEnd - lStart;
+
+    BYTE header[BITMAPFILEHEADER_SIZE];
+    if (_lread(file, header, BITMAPFILEHEADER_SIZE) != BITMAPFILEHEADER_SIZE)
+        return 0;
+    if (header[0] != 'B' || header[1] != 'M')
+        return 0;
+    // The reserved words carry the palette's interval; it stands even when the
+    // rest of the file fails.
+    WORD wReserved1 = ReadWordAt(header + 6);
+    WORD wReserved2 = ReadWordAt(header + 8);
+    SetSceneInterval((DWORD)wReserved1 + 65536UL * wReserved2);
+
+    if (lRemaining < BITMAPFILEHEADER_SIZE)
+        return 0;
+    DWORD cbDib = (DWORD)(lRemaining - BITMAPFILEHEADER_SIZE);
+    HGLOBAL hMem = GlobalAlloc(GHND, cbDib);
+    if (hMem == 0)
+        return 0;
+    BYTE* lpDib = (BYTE*)GlobalLock(hMem);
+    BOOL fRead = lpDib != 0 && ReadFileHuge(file, lpDib, cbDib) && DibIsSound(lpDib, cbDib);
+    if (lpDib != 0)
+        GlobalUnlock(hMem);
+    if (!fRead) {
+        GlobalFree(hMem);
+        return 0;
+    }
+    return hMem;
+}
+
+HPALETTE CreatePaletteFromDib(HGLOBAL hMem, BYTE flags)
+{
+    if (hMem == 0)
+        return 0;
+    BYTE* lpDib = (BYTE*)GlobalLock(hMem);
+    if (lpDib == 0)
+        return 0;
+    WORD nColors = CountDibColors(lpDib);
+    if (nColors == 0) {
+        GlobalUnlock(hMem);
+        return 0;
+    }
+    HLOCAL hLogPal = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, (UINT)LOGPALETTE_SIZE(nColors));
+    LOGPALETTE* lpLogPal = hLogPal ? (LOGPALETTE*)LocalLock(hLogPal) : 0;
+    if (lpLogPal == 0) {
+        if (hLogPal)
+            LocalFree(hLogPal);
+        GlobalUnlock(hMem);
+        return 0;
+    }
+    lpLogPal->palVersion = 0x300;
+    lpLogPal->palNumEntries = nColors;
+    const BYTE* lpQuad = lpDib + DibColorTableOffset(lpDib);
+    for (WORD i = 0; i < nColors; i++, lpQuad += 4) {
+        lpLogPal->palPalEntry[i].peRed = lpQuad[2];
+        lpLogPal->palPalEntry[i].peGreen = lpQuad[1];
+        lpLogPal->palPalEntry[i].peBlue = lpQuad[0];
+        lpLogPal->palPalEntry[i].peFlags = flags;
+    }
+    HPALETTE hPal = CreatePalette(lpLogPal);
+    LocalUnlock(hLogPal);
+    LocalFree(hLogPal);
+    GlobalUnlock(hMem);
+    return hPal;
+}
+
+HGLOBAL ReadDibFileByName(LPCSTR path)
+{
+    OFSTRUCT of;
+    HFILE file = OpenFile(path, &of, OF_READ);
+    if (file == HFILE_ERROR)
+        return 0;
+    HGLOBAL hMem = ReadDibFile(file);
+    _lclose(file);
+    return hMem;
+}
+
+BOOL LoadDibImage(LPCSTR path)
+{
+    hDib = ReadDibFileByName(path);
+    BYTE flags = GetSceneInterval() != 0 ? PC_RESERVED : 0;
+    hDibPal = CreatePaletteFromDib(hDib, flags);
+    return hDib != 0;
+}
+
+void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)
+{
+    if (hMem == 0 || hPal == 0)
+        return;
+    BYTE* lpDib = (BYTE*)GlobalLock(hMem);
+    if (lpDib == 0)
+        return;
+    BYTE* lpBits = DibBitsPointer(lpDib);
+    HPALETTE hOldPal = SelectPalette(hdc, hPal, FALSE);
+    RealizePalette(hdc);
+    // Rows count from the bottom: starting the source at rows - cyScreen puts
+    // the image's top row at the top of the screen. A top-down image counts its
+    // rows the same way, by their number.
+    SHORT nRows = (SHORT)LOWORD(DibRowCount(lpDib));
+    if (nRows < 0)
+        nRows = (SHORT)-nRows;
+    SetDIBitsToDevice(hdc, 0, 0, cxScreen, cyScreen, 0, nRows - cyScreen, 0, (UINT)nRows, lpBits,
+                      (const BITMAPINFO*)lpDib, DIB_RGB_COLORS);
+    SelectPalette(hdc, hOldPal, FALSE);
+    GlobalUnlock(hMem);
+}
+
+void ShowDibImage(HWND hwnd)
+{
+    HDC hdc = GetDC(hwnd);
+    if (hdc == 0)
+        return;
+    PaintDib(hdc, hDib, hDibPal);
+    ReleaseDC(hwnd, hdc);
+}
+
+void FreeDibImage(void)
+{
+    if (hDib != 0) {
+        GlobalFree(hDib);
+        hDib = 0;
+    }
+    if (hDibPal != 0) {
+        DeleteObject(hDibPal);
+        hDibPal = 0;
+    }
+}
