@@ -490,6 +490,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int 
 // Kernel: time, memory, files, profile
 
 DWORD GetTickCount(void);
+// The calendar time in seconds since 1970, as the C runtime's time() gives it;
+// it comes from the host backend, so the offscreen backend can fix it.
+LONG GetCalendarTime(void);
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 LPVOID GlobalLock(HGLOBAL mem);
