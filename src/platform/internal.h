@@ -158,7 +158,7 @@ struct PlatformState {
     POINT cursorPos{};
     HCURSOR cursor = nullptr;
     int cursorCount = 0;                    // ShowCursor counter; shown when >= 0
-    bool waitingCursor = false;
+    bool shiftDown = false;                 // the Shift key, as the last key event had it
 
     std::string windowsDir;                 // where control.ini lives
 };
@@ -197,8 +197,10 @@ void ClearDirty();
 WindowObject* GetWindowObject(HWND hwnd);
 // The part of the screen a window's drawing may touch (its rectangle cut by its parents').
 Rect VisibleRect(HWND hwnd);
-// The top-most visible, enabled window under a screen point (children included).
+// The top-most visible window under a screen point (children included).
 HWND WindowFromScreenPoint(int x, int y);
+// Forgets every window and class without sending messages (shutdown).
+void DestroyAllWindows();
 
 // Messages (message.cpp)
 // Turns pending host input into queued messages; ends the program on a quit request.
@@ -207,6 +209,12 @@ void PumpHostEvents();
 void PresentIfDue();
 
 // Cursor (cursor.cpp)
+// Tells the host how the cursor should look now, when that changed.
 void UpdateHostCursor();
+void ResetCursor();
+
+// Runtime (runtime.cpp)
+// Ends the program at once and cleanly: the host restored, the exit code given.
+[[noreturn]] void QuitProgram(int exitCode);
 
 }  // namespace lv::platform

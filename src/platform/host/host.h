@@ -78,6 +78,11 @@ public:
     virtual ScreenMode Screen() const = 0;
     // Lets the backend read the screen; called once after Open, before any other call.
     virtual void AttachFrameSource(const FrameSource* source) = 0;
+    // The pointer's position in screen pixels at start-up (the centre of the screen if unknown).
+    virtual void CursorPosition(int* x, int* y) {
+        *x = Screen().width / 2;
+        *y = Screen().height / 2;
+    }
     // Restores the host screen, cursor and sound; safe to call more than once.
     virtual void Close() = 0;
 
@@ -127,7 +132,7 @@ struct Settings {
     std::string script;                  // LUMIVAR_SCRIPT
     std::string snapshot;                // LUMIVAR_SNAPSHOT
     std::string toneLog;                 // LUMIVAR_TONES
-    uint32_t timeLimitMs = 300000;       // LUMIVAR_TIME_LIMIT (virtual milliseconds)
+    uint32_t timeLimitMs = 300000;       // LUMIVAR_TIME_LIMIT in seconds of virtual time
     // Embedding in a screen saver daemon's window
     bool embedded = false;
     unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window

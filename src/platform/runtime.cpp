@@ -1,0 +1,157 @@
+// The program's start-up and end: host settings from the environment, the
+// command line, the platform brought up on a backend, WinMain, and a clean exit.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "internal.h"
+
+namespace lv::platform {
+
+std::string WindowsDirectory();  // kernel/windir.cpp
+
+PlatformState& P() {
+    static PlatformState state;
+    return state;
+}
+
+namespace {
+
+class ScreenFrames final : public host::FrameSource {
+public:
+    host::Frame CurrentFrame() const override { return lv::platform::CurrentFrame(false); }
+};
+ScreenFrames g_frames;
+
+template <class T>
+bool ParseNumber(std::string_view text, T* out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+std::string Bad(const char* name, const char* value, const char* expected) {
+    return std::string(name) + "='" + value + "' is not understood: expected " + expected;
+}
+
+}  // namespace
+
+bool ReadSettings(host::Settings* s, std::string* error) {
+    if (const char* v = Env("LUMIVAR_BACKEND")) {
+        std::string_view b(v);
+        if (b != "sdl" && b != "offscreen") {
+            *error = Bad("LUMIVAR_BACKEND", v, "sdl or offscreen");
+            return false;
+        }
+        s->backend = b;
+    }
+    if (const char* v = Env("LUMIVAR_SCREEN")) {
+        std::string_view t(v);
+        size_t x = t.find_first_of("xX");
+        int w = 0, h = 0;
+        if (x == std::string_view::npos || !ParseNumber(t.substr(0, x), &w) || !ParseNumber(t.substr(x + 1), &h) ||
+            w < 1 || h < 1 || w > 8192 || h > 8192) {
+            *error = Bad("LUMIVAR_SCREEN", v, "WIDTHxHEIGHT from 1x1 to 8192x8192, such as 640x480");
+            return false;
+        }
+        s->width = w;
+        s->height = h;
+        s->screenSet = true;
+    }
+    if (const char* v = Env("LUMIVAR_COLORS")) {
+        std::string_view c(v);
+        if (c == "256")
+            s->truecolor = false;
+        else if (c == "truecolor")
+            s->truecolor = true;
+        else {
+            *error = Bad("LUMIVAR_COLORS", v, "256 or truecolor");
+            return false;
+        }
+    }
+    if (const char* v = Env("LUMIVAR_STEP_RATE")) {
+        int rate = 0;
+        if (!ParseNumber(std::string_view(v), &rate) || rate < 0 || rate > 1000000) {
+            *error = Bad("LUMIVAR_STEP_RATE", v, "idle steps per second, 0 (as fast as possible) to 1000000");
+            return false;
+        }
+        s->stepRate = rate;
+    }
+    if (const char* v = Env("LUMIVAR_TICKS")) {
+        uint32_t t = 0;
+        if (!ParseNumber(std::string_view(v), &t)) {
+            *error = Bad("LUMIVAR_TICKS", v, "a tick count from 0 to 4294967295");
+            return false;
+        }
+        s->startTicks = t;
+        s->ticksSet = true;
+    }
+    if (const char* v = Env("LUMIVAR_TIME")) {
+        int64_t t = 0;
+        if (!ParseNumber(std::string_view(v), &t) || t < 0) {
+            *error = Bad("LUMIVAR_TIME", v, "seconds since 1970, 0 or more");
+            return false;
+        }
+        s->calendarTime = t;
+        s->timeSet = true;
+    }
+    if (const char* v = Env("LUMIVAR_TIME_LIMIT")) {
+        uint32_t seconds = 0;
+        if (!ParseNumber(std::string_view(v), &seconds) || seconds < 1 || seconds > 4000000) {
+            *error = Bad("LUMIVAR_TIME_LIMIT", v, "seconds of virtual time, 1 to 4000000");
+            return false;
+        }
+        s->timeLimitMs = seconds * 1000u;
+    }
+    if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
+    if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
+    if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
+    return true;
+}
+
+bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> backend, std::string* error) {
+    PlatformState& p = P();
+    p.settings = settings;
+    p.host = std::move(backend);
+    if (!p.host || !p.host->Open(error)) {
+        p.host.reset();
+        return false;
+    }
+    p.windowsDir = WindowsDirectory();
+    InitGdi();
+    p.host->AttachFrameSource(&g_frames);
+    int x = 0, y = 0;
+    p.host->CursorPosition(&x, &y);
+    p.cursorPos = POINT{static_cast<SHORT>(x), static_cast<SHORT>(y)};
+    p.cursor = nullptr;
+    p.cursorCount = 0;
+    ResetCursor();
+    return true;
+}
+
+void Shutdown() {
+    PlatformState& p = P();
+    if (p.host) p.host->Close();
+    DestroyAllWindows();
+    ShutdownGdi();
+    p.queue.clear();
+    p.quitPosted = false;
+    p.quitCode = 0;
+    p.host.reset();
+}
+
+void QuitProgram(int exitCode) {
+    Shutdown();
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
+}  // namespace lv::platform
