@@ -1,0 +1,411 @@
+// The SDL backend: the emulated screen in a host window (full-screen in run mode,
+// an ordinary window in configure mode, or a screen saver daemon's window),
+// keyboard and mouse, time, cursor and the tone.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/convert.h"
+#include "host/host.h"
+#include "host/sdl/quit_signals.h"
+#include "host/sdl/schedule.h"
+#include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_tone.h"
+#include "host/sdl/x11_root.h"
+
+namespace lv::host {
+
+namespace {
+
+using sdl::MonotonicNs;
+
+constexpr int kDefaultRefreshHz = 60;
+constexpr int kWaitSliceMs = 10;  // WaitForInput's longest wait: presentation and signals go on
+
+class SdlBackend final : public Backend {
+public:
+    explicit SdlBackend(const Settings& settings) : settings_(settings), steps_(settings.stepRate) {}
+    ~SdlBackend() override { Close(); }
+
+    bool Open(std::string* error) override;
+    ScreenMode Screen() const override { return screen_; }
+    void AttachFrameSource(const FrameSource* source) override { source_ = source; }
+    void CursorPosition(int* x, int* y) override;
+    void Close() override;
+
+    uint32_t Ticks() override { return uint32_t(SDL_GetTicks64() + tickOffset_); }
+    int64_t CalendarSeconds() override { return int64_t(time(nullptr)); }
+
+    bool PollEvent(InputEvent* event) override;
+    void Pace() override;
+    void WaitForInput() override;
+
+    bool FrameDue() override { return frames_.Due(MonotonicNs()); }
+    void Present(const Frame& frame) override;
+
+    void SetCursor(CursorShape shape, bool visible) override;
+    void GrabInput(bool grab) override;
+    bool Embedded() const override { return foreign_; }
+
+    void StartTone(unsigned hz) override { tone_.Start(hz); }
+    void StopTone() override { tone_.Stop(); }
+
+private:
+    bool MakeWindow(std::string* error);
+    bool AttachSurface(std::string* error);
+    bool Translate(const SDL_Event& e, InputEvent* event);
+    void MapPoint(int wx, int wy, int* x, int* y) const;
+    void ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated);
+
+    Settings settings_;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    bool foreign_ = false;           // drawing into another program's window
+    int originX_ = 0, originY_ = 0;  // the window's place on the desktop
+    ScreenMode screen_;
+    const FrameSource* source_ = nullptr;
+
+    // Presentation: the window's surface, or a shadow in our format when the window's differs.
+    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;
+    uint32_t alphaMask_ = 0;
+    NearestScaler scaler_;
+    bool surfaceLost_ = false;       // the window was resized: fetch its surface again
+    bool redrawAll_ = true;          // convert and show everything at the next Present
+    std::vector<SDL_Rect> updated_;
+
+    sdl::FrameSchedule frames_;
+    sdl::StepSchedule steps_;
+    sdl::Tone tone_;
+    sdl::QuitSignals signals_;
+
+    SDL_Cursor* arrow_ = nullptr;
+    SDL_Cursor* wait_ = nullptr;
+    int lastX_ = -1, lastY_ = -1;    // last pointer position reported, in screen pixels
+    uint64_t tickOffset_ = 0;
+};
+
+bool SdlBackend::Open(std::string* error) {
+    // The desktop's own screen saver logic is left alone; signals are ours to handle.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = std::string("cannot open the display: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    // On X11, the window surface goes straight to the server with shared memory, and
+    // only the rectangles that changed are sent; a texture framebuffer would send all.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+    if (!MakeWindow(error) || !AttachSurface(error)) {
+        Close();
+        return false;
+    }
+
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window_);
+    int hz = (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) ? mode.refresh_rate : 0;
+    frames_.SetRate(hz > 0 ? hz : kDefaultRefreshHz);
+
+    if (settings_.ticksSet) tickOffset_ = uint64_t(settings_.startTicks) - SDL_GetTicks64();
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    wait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    signals_.Install();
+    CursorPosition(&lastX_, &lastY_);
+    if (!foreign_) SDL_RaiseWindow(window_);
+    return true;
+}
+
+bool SdlBackend::MakeWindow(std::string* error) {
+    Uint32 flags = 0;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
+    if (settings_.embedded) {
+        unsigned long id = settings_.windowId;
+        if (id == 0 && (id = sdl::RootWindowId(error)) == 0) return false;
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id)));
+        if (!window_) {
+            *error = "cannot draw into window " + std::to_string(id) + ": " + SDL_GetError();
+            return false;
+        }
+        foreign_ = true;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GetWindowPosition(window_, &originX_, &originY_);
+        screen_.width = settings_.screenSet ? settings_.width : w;
+        screen_.height = settings_.screenSet ? settings_.height : h;
+    } else if (settings_.configure) {
+        // Configure mode: an ordinary window holding the emulated screen.
+        if (settings_.screenSet) w = settings_.width, h = settings_.height;
+        screen_.width = w;
+        screen_.height = h;
+        window_ = SDL_CreateWindow("Lumivar", x, y, w, h, SDL_WINDOW_SHOWN);
+    } else {
+        // Run mode: one borderless window over the bounding box of every display.
+        SDL_Rect all{};
+        int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (all.w == 0) all = b;
+            else SDL_UnionRect(&all, &b, &all);
+        }
+        if (all.w <= 0 || all.h <= 0) {
+            *error = std::string("cannot find the size of the screen: ") + SDL_GetError();
+            return false;
+        }
+        x = originX_ = all.x;
+        y = originY_ = all.y;
+        w = all.w;
+        h = all.h;
+        flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
+        // A single display: let the window manager treat the window as full-screen.
+        if (count == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        screen_.width = settings_.screenSet ? settings_.width : w;
+        screen_.height = settings_.screenSet ? settings_.height : h;
+        window_ = SDL_CreateWindow("Lumivar", x, y, w, h, flags);
+    }
+    screen_.truecolor = settings_.truecolor;
+    if (!window_) {
+        *error = std::string("cannot create a window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlBackend::AttachSurface(std::string* error) {
+    if (shadow_) {
+        SDL_FreeSurface(shadow_);
+        shadow_ = nullptr;
+    }
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+        *error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    alphaMask_ = 0;
+    switch (surface_->format->format) {
+        case SDL_PIXELFORMAT_RGB888: break;
+        case SDL_PIXELFORMAT_ARGB8888: alphaMask_ = 0xFF000000u; break;
+        default:
+            // Some other layout: convert into a shadow of our own and let SDL blit it across.
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
+            if (!shadow_) {
+                *error = std::string("cannot make a frame buffer: ") + SDL_GetError();
+                return false;
+            }
+    }
+    Viewport view{0, 0, surface_->w, surface_->h};
+    if (view.width != screen_.width || view.height != screen_.height)
+        view = FitAspect(screen_.width, screen_.height, surface_->w, surface_->h);
+    scaler_.Configure(screen_.width, screen_.height, view);
+    surfaceLost_ = false;
+    redrawAll_ = true;
+    return true;
+}
+
+void SdlBackend::CursorPosition(int* x, int* y) {
+    *x = screen_.width / 2;
+    *y = screen_.height / 2;
+    if (!window_ || foreign_) return;
+    int gx = 0, gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    int wx = originX_, wy = originY_;
+    if (settings_.configure) SDL_GetWindowPosition(window_, &wx, &wy);
+    MapPoint(gx - wx, gy - wy, x, y);
+}
+
+void SdlBackend::Close() {
+    tone_.Close();
+    signals_.Restore();
+    if (window_) {
+        if (!foreign_) {
+            SDL_SetWindowKeyboardGrab(window_, SDL_FALSE);
+            SDL_SetWindowGrab(window_, SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        }
+        if (shadow_) SDL_FreeSurface(shadow_);
+        shadow_ = nullptr;
+        surface_ = nullptr;
+        SDL_DestroyWindow(window_);  // a daemon's window is only let go, never destroyed
+        window_ = nullptr;
+    }
+    if (arrow_) SDL_FreeCursor(arrow_);
+    if (wait_) SDL_FreeCursor(wait_);
+    arrow_ = wait_ = nullptr;
+    if (sdlStarted_) {
+        SDL_Quit();
+        sdlStarted_ = false;
+    }
+}
+
+void SdlBackend::MapPoint(int wx, int wy, int* x, int* y) const {
+    if (scaler_.Identity()) {
+        *x = std::clamp(wx, 0, screen_.width - 1);
+        *y = std::clamp(wy, 0, screen_.height - 1);
+    } else {
+        scaler_.MapPoint(wx, wy, x, y);
+    }
+}
+
+bool SdlBackend::PollEvent(InputEvent* event) {
+    if (signals_.Take()) {
+        *event = InputEvent{};
+        event->type = InputEvent::Type::Quit;
+        return true;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Translate(e, event)) return true;
+    return false;
+}
+
+bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
+    using T = InputEvent::Type;
+    *event = InputEvent{};
+    switch (e.type) {
+        case SDL_QUIT: event->type = T::Quit; return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: event->type = T::Quit; return true;
+                case SDL_WINDOWEVENT_EXPOSED: redrawAll_ = true; return false;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceLost_ = true; return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST: event->type = T::FocusLost; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: event->type = T::FocusGained; break;
+                default: return false;
+            }
+            // Under a daemon the input belongs to the daemon, focus changes included.
+            return !foreign_;
+        default: break;
+    }
+    if (foreign_) return false;
+    switch (e.type) {
+        case SDL_MOUSEMOTION: {
+            int x = 0, y = 0;
+            MapPoint(e.motion.x, e.motion.y, &x, &y);
+            // Only real moves: the motion SDL reports when the window appears under a still pointer is dropped.
+            if (x == lastX_ && y == lastY_) return false;
+            lastX_ = event->x = x;
+            lastY_ = event->y = y;
+            event->type = T::MouseMove;
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT: event->button = MouseButton::Left; break;
+                case SDL_BUTTON_RIGHT: event->button = MouseButton::Right; break;
+                case SDL_BUTTON_MIDDLE: event->button = MouseButton::Middle; break;
+                default: return false;
+            }
+            MapPoint(e.button.x, e.button.y, &event->x, &event->y);
+            lastX_ = event->x;
+            lastY_ = event->y;
+            event->type = e.type == SDL_MOUSEBUTTONDOWN ? T::ButtonDown : T::ButtonUp;
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& k = e.key.keysym;
+            event->type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
+            event->vk = sdl::VirtualKey(k.sym);
+            event->ch = e.type == SDL_KEYDOWN ? sdl::KeyCharacter(k.sym, k.mod) : 0;
+            event->shift = (k.mod & KMOD_SHIFT) != 0;
+            event->alt = (k.mod & KMOD_ALT) != 0;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void SdlBackend::Pace() {
+    if (settings_.stepRate <= 0) return;
+    int64_t now = MonotonicNs();
+    int64_t due = steps_.Next(now);
+    if (due > now) sdl::SleepUntil(due);
+}
+
+void SdlBackend::WaitForInput() {
+    // The wait is cut short by input; signals are looked at by the next PollEvent.
+    SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
+}
+
+void SdlBackend::ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated) {
+    SDL_Surface* target = shadow_ ? shadow_ : surface_;
+    auto* pixels = static_cast<uint8_t*>(target->pixels);
+    size_t pitch = size_t(target->pitch);
+    Rect out;
+    if (scaler_.Identity()) {
+        ConvertFrameRect(frame, r, pixels, pitch, alphaMask_);
+        out = r;
+    } else {
+        out = scaler_.ScaleRect(frame, r, pixels, pitch, alphaMask_);
+    }
+    if (out.right <= out.left || out.bottom <= out.top) return;
+    SDL_Rect s{out.left, out.top, out.right - out.left, out.bottom - out.top};
+    if (shadow_) {
+        SDL_Rect d = s;
+        SDL_BlitSurface(shadow_, &s, surface_, &d);
+    }
+    updated->push_back(s);
+}
+
+void SdlBackend::Present(const Frame& frame) {
+    if (!window_) return;
+    if (surfaceLost_) {
+        std::string ignored;
+        if (!AttachSurface(&ignored)) return;
+    }
+    if (frame.width != screen_.width || frame.height != screen_.height || !frame.pixels) return;
+    if (frame.indexed && !frame.palette) return;
+
+    bool all = frame.full || redrawAll_;
+    updated_.clear();
+    bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
+    if (all) {
+        const Viewport& v = scaler_.View();
+        if (v.x > 0 || v.y > 0 || v.width < surface_->w || v.height < surface_->h) {
+            // Black borders around a picture of another aspect ratio.
+            SDL_FillRect(shadow_ ? shadow_ : surface_, nullptr, alphaMask_);
+        }
+        ConvertRect(frame, Rect{0, 0, frame.width, frame.height}, &updated_);
+    } else {
+        for (size_t i = 0; i < frame.dirtyCount; ++i) {
+            Rect r = ClipToFrame(frame, frame.dirty[i]);
+            if (r.right > r.left && r.bottom > r.top) ConvertRect(frame, r, &updated_);
+        }
+    }
+    if (locked) SDL_UnlockSurface(surface_);
+    if (all) {
+        SDL_UpdateWindowSurface(window_);
+        redrawAll_ = false;
+    } else if (!updated_.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, updated_.data(), int(updated_.size()));
+    }
+}
+
+void SdlBackend::SetCursor(CursorShape shape, bool visible) {
+    // A daemon's window keeps the daemon's cursor.
+    if (!window_ || foreign_) return;
+    SDL_Cursor* c = shape == CursorShape::Wait ? wait_ : arrow_;
+    if (c) SDL_SetCursor(c);
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::GrabInput(bool grab) {
+    // Under a daemon the daemon grabs and locks; the saver never does.
+    if (!window_ || foreign_) return;
+    if (grab) SDL_RaiseWindow(window_);
+    SDL_SetWindowGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowKeyboardGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(const Settings& settings) { return std::make_unique<SdlBackend>(settings); }
+
+}  // namespace lv::host
