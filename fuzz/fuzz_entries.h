@@ -1,0 +1,94 @@
+// The entry points shared by the fuzz targets and the test that replays the
+// inputs they once crashed on. Each takes the bytes of a file, puts them in an
+// in-memory file (a memfd, opened through /proc/self/fd by its host path) and
+// runs the saver's reader on it with the platform up on the offscreen backend.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/dib.h"
+#include "image/scenefile.h"
+#include "palette/sprite.h"
+#include "scene/scene.h"
+#include "shell/shell.h"
+#include "winapi.h"
+
+namespace lvfuzz {
+
+// Screen used for painting: small, so that a run is quick, but smaller than
+// many inputs so that painting cuts images at its edges.
+constexpr int kScreenWidth = 64;
+constexpr int kScreenHeight = 48;
+
+// An in-memory file whose contents are replaced for every input.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(memfd_create("lumivar-fuzz", 0)) {
+        if (fd_ >= 0) path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~MemoryFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    // Replaces the contents; false when the file could not be written.
+    bool Set(const uint8_t* data, size_t size) {
+        if (fd_ < 0 || ftruncate(fd_, 0) != 0) return false;
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = pwrite(fd_, data + done, size - done, off_t(done));
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+    const char* Path() const { return path_.c_str(); }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+inline MemoryFile& InputFile() {
+    static MemoryFile file;
+    return file;
+}
+
+// A bitmap file: read into a packed DIB, made into palettes, painted on the
+// screen and made into a screen-format bitmap, then freed.
+inline int RunDibFileInput(const uint8_t* data, size_t size) {
+    if (!InputFile().Set(data, size)) return 0;
+    cxScreen = kScreenWidth;
+    cyScreen = kScreenHeight;
+    HGLOBAL hMem = ReadDibFileByName(InputFile().Path());
+    if (hMem == 0) return 0;
+    HPALETTE hPal = CreatePaletteFromDib(hMem, PC_RESERVED);
+    HDC hdc = GetDC(0);
+    PaintDib(hdc, hMem, hPal);
+    ReleaseDC(0, hdc);
+    if (hPal) DeleteObject(hPal);
+    HPALETTE hSpritePal = 0;
+    HBITMAP hBitmap = CreateSpriteFromDib(hMem, &hSpritePal);
+    if (hBitmap) DeleteObject(hBitmap);
+    if (hSpritePal) DeleteObject(hSpritePal);
+    GlobalFree(hMem);
+    return 0;
+}
+
+// A scene file: loaded as the sprite and the scene record, then freed.
+inline int RunSceneFileInput(const uint8_t* data, size_t size) {
+    if (!InputFile().Set(data, size)) return 0;
+    cxScreen = kScreenWidth;
+    cyScreen = kScreenHeight;
+    LoadSceneFile(0, InputFile().Path());
+    DeleteSpriteObjects();
+    return 0;
+}
+
+}  // namespace lvfuzz

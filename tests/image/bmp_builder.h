@@ -1,0 +1,55 @@
+// Builds BMP files and scene files for tests, fuzz seeds and benchmarks: every
+// pixel format the saver meets (1, 4, 8, 24 bits; 16 and 32 bits with and without
+// colour masks; RLE8 and RLE4), bottom-up or top-down, with the file header's
+// reserved words that carry the palette interval.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bmptest {
+
+struct Image {
+    int width = 1;
+    int height = 1;               // rows, always positive here
+    bool topDown = false;         // written with a negative height
+    uint16_t bitCount = 8;
+    uint32_t compression = 0;     // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS
+    std::vector<uint32_t> colors; // colour table, 0x00RRGGBB each
+    bool clrUsedFromTable = true; // biClrUsed = colours.size(); else clrUsed as given
+    uint32_t clrUsed = 0;
+    // Top row first. Colour-table indices up to 8 bits per pixel, 0x00RRGGBB above.
+    std::vector<uint32_t> pixels;
+    // BI_BITFIELDS masks; zero: 5-6-5 for 16 bits, 8-8-8 for 32 bits.
+    uint32_t masks[3] = {0, 0, 0};
+    uint16_t reserved1 = 0;       // low word of the palette interval
+    uint16_t reserved2 = 0;       // high word
+    uint32_t offBits = 0;         // 0: computed
+    std::string trailer;          // bytes appended after the pixel bits
+
+    uint32_t& At(int x, int y) { return pixels[size_t(y) * width + x]; }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+// An image of width x height at the given depth, every pixel 0, no colour table.
+Image MakeImage(int width, int height, uint16_t bitCount, uint32_t compression = 0);
+
+// The packed DIB: info header, colour table (and masks), pixel bits.
+std::string PackedDib(const Image& image);
+// A whole BMP file: the 14-byte file header, then the packed DIB.
+std::string BmpFile(const Image& image);
+// A 14-byte file header for a packed DIB of cbDib bytes.
+std::string FileHeader(uint32_t cbDib, uint16_t reserved1, uint16_t reserved2, uint32_t offBits);
+
+// A 49-byte scene record with the given fields; magic "LM".
+struct Scene {
+    uint16_t magic = 0x4D4C;
+    int16_t cx = 8, cy = 8, dx = 1, dy = 1, x = 0, y = 0, nPoints = 0;
+    uint32_t interval = 0;
+    int16_t speed = 255, rop = 1;
+    uint8_t beep = 0;
+};
+std::string SceneRecord(const Scene& scene);
+
+}  // namespace bmptest

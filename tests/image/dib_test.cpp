@@ -1,0 +1,465 @@
+// Bitmap files: reading, palettes, the interval in the reserved words, the still
+// image on the screen, and the files that must be refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "image/dib.h"
+#include "image/image_fixture.h"
+#include "scene/scene.h"
+
+using bmptest::Image;
+using bmptest::MakeImage;
+using imagetest::ImageTest;
+
+namespace {
+
+constexpr int kScreenW = 64;
+constexpr int kScreenH = 48;
+constexpr DWORD kOldInterval = 4321;
+
+// Well-separated colours for colour tables (none of them a static colour).
+uint32_t TableColor(int i) {
+    static const uint32_t k[] = {0x102030, 0xC82828, 0x28C828, 0x2828C8, 0xC8C828, 0x28C8C8, 0xC828C8,
+                                 0x806040, 0x406080, 0x604080, 0xE0A060, 0x60E0A0, 0xA060E0, 0x303090,
+                                 0x903030, 0x309030, 0xF0F0A0, 0xA0F0F0, 0xF0A0F0, 0x505050};
+    return k[i % 20];
+}
+
+// Every pixel of the screen, 0x00RRGGBB, top row first.
+std::vector<uint32_t> Screen() {
+    std::vector<uint32_t> out;
+    HDC hdc = GetDC(0);
+    for (int y = 0; y < cyScreen; ++y)
+        for (int x = 0; x < cxScreen; ++x) out.push_back(imagetest::Rgb(GetPixel(hdc, x, y)));
+    ReleaseDC(0, hdc);
+    return out;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (std::abs(d) > tolerance) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Each pixel format reaches the screen at the top-left corner with its colours,
+// with black beside and below it.
+
+struct FormatCase {
+    const char* name;
+    uint16_t bitCount;
+    uint32_t compression;
+    int colors;        // colour table entries written (biClrUsed); 0 for the default
+    bool topDown;
+    uint32_t masks[3];
+    int tolerance;     // per channel, for the formats that drop low bits
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+const FormatCase kFormats[] = {
+    {"bpp1", 1, BI_RGB, 2, false, {}, 0},
+    {"bpp4", 4, BI_RGB, 16, false, {}, 0},
+    {"bpp8", 8, BI_RGB, 20, false, {}, 0},
+    {"bpp8_topdown", 8, BI_RGB, 20, true, {}, 0},
+    {"bpp24", 24, BI_RGB, 7, false, {}, 0},
+    {"bpp24_topdown", 24, BI_RGB, 7, true, {}, 0},
+    {"bpp16_555", 16, BI_RGB, 7, false, {}, 8},
+    {"bpp16_565_bitfields", 16, BI_BITFIELDS, 7, false, {0xF800, 0x07E0, 0x001F}, 8},
+    {"bpp16_555_bitfields", 16, BI_BITFIELDS, 7, false, {0x7C00, 0x03E0, 0x001F}, 8},
+    {"bpp32", 32, BI_RGB, 7, false, {}, 0},
+    {"bpp32_bitfields", 32, BI_BITFIELDS, 7, false, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0},
+    {"bpp32_bitfields_swapped", 32, BI_BITFIELDS, 7, false, {0x000000FF, 0x0000FF00, 0x00FF0000}, 0},
+    {"rle8", 8, BI_RLE8, 20, false, {}, 0},
+    {"rle4", 4, BI_RLE4, 16, false, {}, 0},
+};
+
+// An odd width, so that rows need padding and 1- and 4-bit rows end mid-byte;
+// runs and single pixels, so that both RLE modes appear.
+Image FormatImage(const FormatCase& fc) {
+    Image im = MakeImage(13, 6, fc.bitCount, fc.compression);
+    im.topDown = fc.topDown;
+    for (int i = 0; i < fc.colors; ++i) im.colors.push_back(TableColor(i));
+    for (int i = 0; i < 3; ++i) im.masks[i] = fc.masks[i];
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            int index = (x < 5 ? y : x + 2 * y) % fc.colors;
+            im.At(x, y) = fc.bitCount <= 8 ? uint32_t(index) : TableColor(index);
+        }
+    return im;
+}
+
+uint32_t ExpectedColor(const Image& im, int x, int y) {
+    return im.bitCount <= 8 ? im.colors[im.At(x, y)] : im.At(x, y);
+}
+
+class DibFormatTest : public ImageTest, public ::testing::WithParamInterface<std::tuple<FormatCase, bool>> {};
+
+TEST_P(DibFormatTest, ShownAtTopLeftWithItsColours) {
+    const auto& [fc, truecolor] = GetParam();
+    Start(kScreenW, kScreenH, truecolor);
+    Image im = FormatImage(fc);
+    std::string path = Write("image.bmp", bmptest::BmpFile(im));
+
+    ASSERT_TRUE(LoadDibImage(path.c_str()));
+    ASSERT_NE(hDibPal, nullptr);
+    ShowDibImage(0);
+
+    std::vector<uint32_t> screen = Screen();
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x) {
+            uint32_t want = (x < im.width && y < im.height) ? ExpectedColor(im, x, y) : 0;
+            int tolerance = truecolor ? fc.tolerance : 0;  // the palette screen snaps to the table
+            ASSERT_TRUE(Near(screen[size_t(y) * kScreenW + x], want, tolerance))
+                << "at " << x << "," << y << ": got " << std::hex << screen[size_t(y) * kScreenW + x] << " want "
+                << want;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DibFormatTest, ::testing::Combine(::testing::ValuesIn(kFormats), ::testing::Bool()),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    (std::get<1>(p.param) ? "_truecolor" : "_palette");
+                         });
+
+// A larger image shows its top-left screen-sized part, whichever way its rows run.
+class DibLargeTest : public ImageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DibLargeTest, CutAtTheScreensEdges) {
+    Start(kScreenW, kScreenH, false);
+    Image im = MakeImage(kScreenW + 17, kScreenH + 11, 8);
+    im.topDown = GetParam();
+    for (int i = 0; i < 20; ++i) im.colors.push_back(TableColor(i));
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) im.At(x, y) = uint32_t((x / 3 + y * 7) % 20);
+    ASSERT_TRUE(LoadDibImage(Write("large.bmp", bmptest::BmpFile(im)).c_str()));
+    ShowDibImage(0);
+
+    std::vector<uint32_t> screen = Screen();
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            ASSERT_EQ(screen[size_t(y) * kScreenW + x], im.colors[im.At(x, y)]) << "at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, DibLargeTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "TopDown" : "BottomUp"; });
+
+TEST_F(ImageTest, OffBitsPointingElsewhereIsIgnored) {
+    Start(kScreenW, kScreenH, false);
+    FormatCase fc = kFormats[2];
+    Image im = FormatImage(fc);
+    im.offBits = 7;
+    ASSERT_TRUE(LoadDibImage(Write("offbits.bmp", bmptest::BmpFile(im)).c_str()));
+    ShowDibImage(0);
+    EXPECT_EQ(ScreenAt(0, 0), ExpectedColor(im, 0, 0));
+    EXPECT_EQ(ScreenAt(12, 5), ExpectedColor(im, 12, 5));
+}
+
+TEST_F(ImageTest, TrueColourImageWithoutTableLoadsButPaintsNothing) {
+    Start(kScreenW, kScreenH, false);
+    Image im = MakeImage(10, 10, 24);
+    for (uint32_t& p : im.pixels) p = 0xFFFFFF;
+    ASSERT_TRUE(LoadDibImage(Write("white.bmp", bmptest::BmpFile(im)).c_str()));
+    EXPECT_NE(hDib, nullptr);
+    EXPECT_EQ(hDibPal, nullptr);
+    ShowDibImage(0);
+    for (uint32_t p : Screen()) ASSERT_EQ(p, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The reserved words of the file header are the palette's interval.
+
+struct IntervalCase {
+    uint16_t reserved1, reserved2;
+    DWORD interval;
+    BYTE flags;
+};
+
+class DibIntervalTest : public ImageTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(DibIntervalTest, ReservedWordsGiveTheIntervalAndTheFlags) {
+    const IntervalCase& c = GetParam();
+    Start(kScreenW, kScreenH, false);
+    SetSceneInterval(kOldInterval);
+    Image im = FormatImage(kFormats[1]);
+    im.reserved1 = c.reserved1;
+    im.reserved2 = c.reserved2;
+    ASSERT_TRUE(LoadDibImage(Write("interval.bmp", bmptest::BmpFile(im)).c_str()));
+    EXPECT_EQ(GetSceneInterval(), c.interval);
+
+    PALETTEENTRY entries[16];
+    ASSERT_EQ(GetPaletteEntries(hDibPal, 0, 16, entries), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(entries[i].peFlags, c.flags) << "entry " << i;
+        uint32_t rgb = (uint32_t(entries[i].peRed) << 16) | (uint32_t(entries[i].peGreen) << 8) | entries[i].peBlue;
+        EXPECT_EQ(rgb, TableColor(i)) << "entry " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, DibIntervalTest,
+                         ::testing::Values(IntervalCase{100, 0, 100, PC_RESERVED},
+                                           IntervalCase{0, 1, 65536, PC_RESERVED},
+                                           IntervalCase{0xFFFF, 0xFFFF, 0xFFFFFFFF, PC_RESERVED},
+                                           IntervalCase{0, 0, 0, 0}));
+
+// The palette has as many entries as the colour count says.
+TEST_F(ImageTest, PaletteSizeFollowsTheColourCount) {
+    Start(kScreenW, kScreenH, false);
+    const struct {
+        uint16_t bitCount;
+        int tableEntries;
+        bool clrUsedFromTable;
+        WORD expected;
+    } cases[] = {{8, 256, false, 256}, {8, 20, true, 20}, {4, 16, false, 16}, {1, 2, false, 2}, {24, 3, true, 3}};
+    for (const auto& c : cases) {
+        Image im = MakeImage(4, 4, c.bitCount);
+        for (int i = 0; i < c.tableEntries; ++i) im.colors.push_back(TableColor(i));
+        im.clrUsedFromTable = c.clrUsedFromTable;
+        HGLOBAL hMem = ReadDibFileByName(Write("count.bmp", bmptest::BmpFile(im)).c_str());
+        ASSERT_NE(hMem, nullptr) << c.bitCount << " bits";
+        HPALETTE hPal = CreatePaletteFromDib(hMem, 0);
+        WORD n = 0;
+        ASSERT_NE(hPal, nullptr);
+        ASSERT_EQ(GetObject(hPal, sizeof n, &n), int(sizeof n));
+        EXPECT_EQ(n, c.expected) << c.bitCount << " bits, " << c.tableEntries << " entries";
+        DeleteObject(hPal);
+        GlobalFree(hMem);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading in pieces
+
+TEST_F(ImageTest, ReadFileHugeDeliversEveryByteAcrossPieces) {
+    Start(kScreenW, kScreenH, false);
+    const DWORD kSize = 100000;  // pieces of 32767, 32767, 32767 and 1699
+    std::string bytes(kSize, '\0');
+    for (DWORD i = 0; i < kSize; ++i) bytes[i] = char((i * 131u + (i >> 8)) & 0xFF);
+    std::string path = Write("huge.bin", bytes);
+
+    OFSTRUCT of;
+    HFILE f = OpenFile(path.c_str(), &of, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    std::vector<BYTE> buffer(kSize + 1, 0xEE);
+    ASSERT_TRUE(ReadFileHuge(f, buffer.data(), kSize));
+    EXPECT_EQ(std::memcmp(buffer.data(), bytes.data(), kSize), 0);
+    for (DWORD edge : {32766u, 32767u, 32768u, 65533u, 65534u, 65535u, 98300u, 98301u, 98302u, kSize - 1})
+        EXPECT_EQ(buffer[edge], BYTE(bytes[edge])) << "byte " << edge;
+    EXPECT_EQ(buffer[kSize], 0xEE) << "nothing written past the count";
+
+    // At the end: a count of 0 reads nothing and succeeds; a short read fails.
+    EXPECT_TRUE(ReadFileHuge(f, buffer.data(), 0));
+    EXPECT_FALSE(ReadFileHuge(f, buffer.data(), 1));
+    _llseek(f, 0, 0);
+    EXPECT_FALSE(ReadFileHuge(f, buffer.data(), kSize + 1));
+    _lclose(f);
+}
+
+// A packed DIB of 100000 bytes arrives whole in its block, from wherever the
+// file stands.
+TEST_F(ImageTest, ReadDibFileTakesTheRestOfTheFileFromItsPosition) {
+    Start(kScreenW, kScreenH, false);
+    Image im = MakeImage(100, 989, 8);  // 40 + 1024 + 98900 bytes
+    for (int i = 0; i < 256; ++i) im.colors.push_back(TableColor(i) ^ uint32_t(i));
+    for (size_t i = 0; i < im.pixels.size(); ++i) im.pixels[i] = uint32_t((i * 7) & 0xFF);
+    im.trailer = std::string(36, 'T');
+    std::string dib = bmptest::PackedDib(im);
+    ASSERT_EQ(dib.size(), 100000u);
+    std::string prefix(49, 'x');
+    std::string path = Write("positioned.bin", prefix + bmptest::BmpFile(im));
+
+    OFSTRUCT of;
+    HFILE f = OpenFile(path.c_str(), &of, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    ASSERT_EQ(_llseek(f, 49, 0), 49);
+    HGLOBAL hMem = ReadDibFile(f);
+    _lclose(f);
+    ASSERT_NE(hMem, nullptr);
+    EXPECT_GE(GlobalSize(hMem), 100000u);
+    const BYTE* p = (const BYTE*)GlobalLock(hMem);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, dib.data(), dib.size()), 0);
+    EXPECT_EQ(DibBitsPointer(const_cast<BYTE*>(p)) - p, 40 + 1024);
+    EXPECT_EQ(DibRowCount(p), 989);
+    EXPECT_EQ(CountDibColors(p), 256);
+    EXPECT_EQ(DibColorTableSize(p), 1024);
+    GlobalUnlock(hMem);
+    GlobalFree(hMem);
+}
+
+// ---------------------------------------------------------------------------
+// Files that must be refused: null, no block or palette left behind, and the
+// interval replaced only once the file header has passed its test.
+
+std::string Dword(uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
+// A sound 8-bit image whose packed DIB is then altered.
+std::string Patched(const std::string& dib, size_t offset, uint32_t value) {
+    std::string out = dib;
+    std::string v = Dword(value);
+    out.replace(offset, 4, v);
+    return out;
+}
+
+Image SmallImage(int colors = 20) {
+    Image im = MakeImage(5, 3, 8);
+    for (int i = 0; i < colors; ++i) im.colors.push_back(TableColor(i));
+    return im;
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    bool intervalSet;  // the file header passed: the interval is the file's
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr uint16_t kFileInterval = 777;
+
+std::string WithHeader(const std::string& dib) { return bmptest::FileHeader(uint32_t(dib.size()), kFileInterval, 0, 0) + dib; }
+
+std::vector<RefusedCase> RefusedCases() {
+    std::string dib = bmptest::PackedDib(SmallImage());  // 40 + 80 + 3 * 8 bytes
+    std::string sound = WithHeader(dib);
+    Image rle = SmallImage();
+    rle.compression = BI_RLE8;
+    std::string rleDib = bmptest::PackedDib(rle);
+    Image big = MakeImage(2, 2, 24);
+    big.colors.assign(16383, 0x123456);  // the table fits the block, not 16-bit sizes
+    std::string bigTable = bmptest::PackedDib(big);
+    Image fields = MakeImage(1, 1, 32, BI_BITFIELDS);
+    std::string fieldsDib = bmptest::PackedDib(fields);
+
+    std::vector<RefusedCase> v = {
+        {"empty", "", false},
+        {"shorter_than_file_header", sound.substr(0, 13), false},
+        {"no_bm", "BA" + sound.substr(2), false},
+        {"lowercase_bm", "bm" + sound.substr(2), false},
+        {"file_header_only", sound.substr(0, 14), true},
+        {"shorter_than_info_header", WithHeader(dib.substr(0, 39)), true},
+        {"rows_cut_short", WithHeader(dib.substr(0, dib.size() - 1)), true},
+        {"colour_table_cut_short", WithHeader(dib.substr(0, 40 + 79)), true},
+        {"core_header", WithHeader(Patched(dib, 0, 12)), true},
+        {"info_header_39", WithHeader(Patched(dib, 0, 39)), true},
+        {"info_header_beyond_block", WithHeader(Patched(dib, 0, uint32_t(dib.size() + 1))), true},
+        {"info_header_high_word", WithHeader(Patched(dib, 0, 0x10000 + 40)), true},
+        {"colour_count_beyond_block", WithHeader(Patched(dib, 32, 1000)), true},
+        {"colour_count_high_word", WithHeader(Patched(dib, 32, 0x10000 + 20)), true},
+        {"colour_count_huge", WithHeader(Patched(dib, 32, 0xFFFFFFFF)), true},
+        {"default_table_beyond_block", WithHeader(Patched(dib, 32, 0)), true},  // 256 entries, 20 present
+        {"colour_table_overflows_16_bits", WithHeader(bigTable), true},
+        {"negative_width", WithHeader(Patched(dib, 4, uint32_t(-5))), true},
+        {"height_beyond_rows", WithHeader(Patched(dib, 8, 4)), true},
+        // Without a width the rows take no bytes: only the row count is at fault.
+        {"height_32768", WithHeader(Patched(Patched(dib, 4, 0), 8, 32768)), true},
+        {"height_minus_32768", WithHeader(Patched(Patched(dib, 4, 0), 8, uint32_t(-32768))), true},
+        {"height_min_int", WithHeader(Patched(Patched(dib, 4, 0), 8, 0x80000000u)), true},
+        {"width_huge", WithHeader(Patched(dib, 4, 0x7FFFFFFF)), true},
+        {"bitcount_huge", WithHeader(Patched(Patched(dib, 12, 0xFFFF0001u), 4, 0x10000)), true},
+        {"masks_beyond_block", WithHeader(fieldsDib.substr(0, 44)), true},
+        {"rle_table_beyond_block", WithHeader(Patched(rleDib, 32, 200)), true},
+    };
+    return v;
+}
+
+class DibRefusedTest : public ImageTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(DibRefusedTest, GivesNullAndLeavesNothing) {
+    const RefusedCase& c = GetParam();
+    Start(kScreenW, kScreenH, false);
+    SetSceneInterval(kOldInterval);
+    std::string path = Write("refused.bmp", c.bytes);
+    imagetest::Holdings before = imagetest::Held();
+
+    EXPECT_EQ(ReadDibFileByName(path.c_str()), nullptr);
+    EXPECT_EQ(GetSceneInterval(), c.intervalSet ? kFileInterval : kOldInterval);
+
+    SetSceneInterval(kOldInterval);
+    EXPECT_FALSE(LoadDibImage(path.c_str()));
+    EXPECT_EQ(hDib, nullptr);
+    EXPECT_EQ(hDibPal, nullptr);
+    EXPECT_EQ(imagetest::Held(), before);
+    ShowDibImage(0);
+    for (uint32_t p : Screen()) ASSERT_EQ(p, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DibRefusedTest, ::testing::ValuesIn(RefusedCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ImageTest, LoadAndFreeLeaveNothingBehind) {
+    Start(kScreenW, kScreenH, false);
+    imagetest::Holdings before = imagetest::Held();
+    ASSERT_TRUE(LoadDibImage(Write("image.bmp", bmptest::BmpFile(FormatImage(kFormats[2]))).c_str()));
+    imagetest::Holdings loaded = imagetest::Held();
+    EXPECT_EQ(loaded.globals, before.globals + 1);
+    EXPECT_EQ(loaded.palettes, before.palettes + 1);
+    EXPECT_EQ(loaded.locals, before.locals);
+    ShowDibImage(0);
+    FreeDibImage();
+    FreeDibImage();  // teardown may run twice
+    EXPECT_EQ(hDib, nullptr);
+    EXPECT_EQ(hDibPal, nullptr);
+    EXPECT_EQ(imagetest::Held(), before);
+}
+
+TEST_F(ImageTest, MissingFileGivesNullAndKeepsTheInterval) {
+    Start(kScreenW, kScreenH, false);
+    SetSceneInterval(kOldInterval);
+    EXPECT_EQ(ReadDibFileByName(imagetest::DosPath(dir_ + "/none.bmp").c_str()), nullptr);
+    EXPECT_FALSE(LoadDibImage(imagetest::DosPath(dir_ + "/none.bmp").c_str()));
+    EXPECT_EQ(GetSceneInterval(), kOldInterval);
+}
+
+// The edges of what is accepted: an image exactly as long as its rows, a
+// compressed image whose bits start at the block's end, one without rows, and
+// colour masks inside a larger header.
+TEST_F(ImageTest, AcceptsBlocksThatJustHoldTheirData) {
+    Start(kScreenW, kScreenH, false);
+    std::string exact = bmptest::PackedDib(SmallImage());
+    Image rle = SmallImage();
+    rle.compression = BI_RLE8;
+    std::string rleDib = bmptest::PackedDib(rle);
+    Image empty = MakeImage(0, 0, 8);
+    empty.colors.assign(4, 0x808080);
+    const struct {
+        const char* name;
+        std::string dib;
+    } cases[] = {
+        {"exact", exact},
+        {"rle_without_bits", rleDib.substr(0, 40 + 80)},
+        {"no_rows", bmptest::PackedDib(empty)},
+        {"height_32767_width_0", Patched(Patched(exact, 4, 0), 8, 32767)},
+    };
+    for (const auto& c : cases) {
+        HGLOBAL hMem = ReadDibFileByName(Write("edge.bmp", WithHeader(c.dib)).c_str());
+        EXPECT_NE(hMem, nullptr) << c.name;
+        if (hMem) GlobalFree(hMem);
+    }
+}
+
+TEST_F(ImageTest, SoundnessOfPackedDibsInMemory) {
+    Start(kScreenW, kScreenH, false);
+    std::string dib = bmptest::PackedDib(SmallImage());
+    EXPECT_TRUE(DibIsSound((const BYTE*)dib.data(), DWORD(dib.size())));
+    EXPECT_FALSE(DibIsSound((const BYTE*)dib.data(), DWORD(dib.size() - 1)));
+    EXPECT_FALSE(DibIsSound(nullptr, 0));
+
+    // BI_BITFIELDS after a 40-byte header: the masks come before the bits.
+    Image fields = MakeImage(3, 2, 16, BI_BITFIELDS);
+    std::string f = bmptest::PackedDib(fields);
+    ASSERT_TRUE(DibIsSound((const BYTE*)f.data(), DWORD(f.size())));
+    EXPECT_EQ(DibBitsPointer((BYTE*)f.data()) - (BYTE*)f.data(), 52);
+    EXPECT_FALSE(DibIsSound((const BYTE*)f.data(), DWORD(f.size() - 1)));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// What the image tests share: the platform on the offscreen backend with the
+// saver's screen size set, files written to a private folder and named the DOS
+// way, and the screen read back pixel by pixel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/bmp_builder.h"
+#include "internal.h"
+#include "shell/shell.h"
+#include "support/lvtest.h"
+#include "winapi.h"
+
+namespace imagetest {
+
+// The host path as a DOS name on drive Z:, the host's root.
+inline std::string DosPath(const std::string& hostPath) {
+    std::string dos = "Z:";
+    for (char c : hostPath) dos.push_back(c == '/' ? '\\' : c);
+    return dos;
+}
+
+// 0x00RRGGBB of a COLORREF.
+inline uint32_t Rgb(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
+
+// Live global or local memory blocks among the first 256 slots of their handle
+// table, found by trying every generation of every slot (handles.h tells how a
+// handle value is made).
+inline size_t LiveBlocks(lv::platform::HandleKind kind) {
+    size_t n = 0;
+    for (uintptr_t slot = 1; slot <= 256; ++slot)
+        for (uintptr_t generation = 0; generation < 256; ++generation) {
+            uintptr_t value = (uintptr_t(kind) << 24) | (generation << 16) | slot;
+            if (kind == lv::platform::HandleKind::Global) {
+                n += GlobalSize(reinterpret_cast<HGLOBAL>(value)) != 0;
+            } else if (LocalLock(reinterpret_cast<HLOCAL>(value)) != nullptr) {
+                LocalUnlock(reinterpret_cast<HLOCAL>(value));
+                ++n;
+            }
+        }
+    return n;
+}
+
+// Objects and memory that the platform holds, to show that nothing leaked.
+struct Holdings {
+    size_t palettes, bitmaps, dcs, globals, locals;
+    bool operator==(const Holdings&) const = default;
+};
+inline Holdings Held() {
+    auto& p = lv::platform::P();
+    return Holdings{p.palettes.Count(), p.bitmaps.Count(), p.dcs.Count(),
+                    LiveBlocks(lv::platform::HandleKind::Global), LiveBlocks(lv::platform::HandleKind::Local)};
+}
+inline void PrintTo(const Holdings& h, std::ostream* os) {
+    *os << "{palettes " << h.palettes << ", bitmaps " << h.bitmaps << ", dcs " << h.dcs << ", global blocks "
+        << h.globals << ", local blocks " << h.locals << "}";
+}
+
+class ImageTest : public ::testing::Test {
+protected:
+    void Start(int width, int height, bool truecolor) {
+        lvtest::StartPlatform({.width = width, .height = height, .truecolor = truecolor});
+        started_ = true;
+        cxScreen = SHORT(width);
+        cyScreen = SHORT(height);
+        dir_ = lvtest::MakeTempDir();
+    }
+    void TearDown() override {
+        if (started_) lvtest::StopPlatform();
+    }
+
+    // Writes bytes to a new file in the test's folder; returns its DOS name.
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::string host = dir_ + "/" + name;
+        lvtest::WriteFile(host, bytes);
+        return DosPath(host);
+    }
+
+    // The colour of a screen pixel, 0x00RRGGBB.
+    static uint32_t ScreenAt(int x, int y) {
+        HDC hdc = GetDC(0);
+        COLORREF c = GetPixel(hdc, x, y);
+        ReleaseDC(0, hdc);
+        return Rgb(c);
+    }
+
+    bool started_ = false;
+    std::string dir_;
+};
+
+}  // namespace imagetest

@@ -1,0 +1,217 @@
+// Scene files: the record and the sprite made from the bitmap behind it, and the
+// files that must leave everything as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image/dib.h"
+#include "image/image_fixture.h"
+#include "image/scenefile.h"
+#include "palette/sprite.h"
+#include "scene/scene.h"
+
+using bmptest::Image;
+using bmptest::MakeImage;
+using imagetest::ImageTest;
+
+namespace {
+
+constexpr int kScreenW = 64;
+constexpr int kScreenH = 48;
+
+const uint32_t kColors[16] = {0x102030, 0xC82828, 0x28C828, 0x2828C8, 0xC8C828, 0x28C8C8, 0xC828C8, 0x806040,
+                              0x406080, 0x604080, 0xE0A060, 0x60E0A0, 0xA060E0, 0x303090, 0x903030, 0x309030};
+
+// A 16-colour sprite of 11 x 7 pixels.
+Image SpriteImage(uint16_t reserved1 = 0) {
+    Image im = MakeImage(11, 7, 4);
+    im.colors.assign(std::begin(kColors), std::end(kColors));
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) im.At(x, y) = uint32_t((x + 3 * y) % 16);
+    im.reserved1 = reserved1;
+    return im;
+}
+
+bmptest::Scene Record(uint32_t interval) {
+    bmptest::Scene sc;
+    sc.cx = 20;  // not the bitmap's size: the record wins for drawing
+    sc.cy = 30;
+    sc.dx = -3;
+    sc.dy = 4;
+    sc.x = 100;
+    sc.y = 50;
+    sc.nPoints = 600;
+    sc.interval = interval;
+    sc.speed = 300;  // carried unchecked
+    sc.rop = 7;
+    sc.beep = 0x80;
+    return sc;
+}
+
+class SceneFileTest : public ImageTest {
+protected:
+    void SetUp() override {
+        Start(kScreenW, kScreenH, false);
+        SetDefaultScene();
+        SetSceneInterval(4321);
+        GetSceneHeader(&before_);
+    }
+    void TearDown() override {
+        DeleteSpriteObjects();
+        ImageTest::TearDown();
+    }
+    SCENEHEADER before_{};
+};
+
+TEST_F(SceneFileTest, LoadsTheRecordAndTheSprite) {
+    std::string record = bmptest::SceneRecord(Record(3000));
+    std::string path = Write("scene.lmv", record + bmptest::BmpFile(SpriteImage()));
+    SetSpritePalReserved(1);
+
+    ASSERT_TRUE(LoadSceneFile(0, path.c_str()));
+
+    SCENEHEADER now;
+    GetSceneHeader(&now);
+    EXPECT_EQ(std::memcmp(&now, record.data(), sizeof now), 0) << "all 49 bytes, unchecked";
+    EXPECT_EQ(GetSceneInterval(), 3000u);
+    EXPECT_EQ(fSpritePalReserved, 0);
+
+    // A screen-format bitmap of the bitmap's own size and colours, and a
+    // palette with the colour table's entries, none of them animatable.
+    HBITMAP hBitmap = GetSpriteBitmap();
+    ASSERT_NE(hBitmap, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObject(hBitmap, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 11);
+    EXPECT_EQ(bm.bmHeight, 7);
+    HPALETTE hPal = GetSpritePalette();
+    ASSERT_NE(hPal, nullptr);
+    PALETTEENTRY entries[16];
+    ASSERT_EQ(GetPaletteSize(hPal), 16);
+    ASSERT_EQ(GetPaletteEntries(hPal, 0, 16, entries), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(entries[i].peFlags, 0);
+        EXPECT_EQ((uint32_t(entries[i].peRed) << 16) | (uint32_t(entries[i].peGreen) << 8) | entries[i].peBlue,
+                  kColors[i]);
+    }
+
+    HDC screen = GetDC(0);
+    HPALETTE hOld = SelectPalette(screen, hPal, FALSE);
+    RealizePalette(screen);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, hBitmap);
+    Image im = SpriteImage();
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 11; ++x)
+            ASSERT_EQ(imagetest::Rgb(GetPixel(mem, x, y)), kColors[im.At(x, y)]) << "at " << x << "," << y;
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    SelectPalette(screen, hOld, FALSE);
+    ReleaseDC(0, screen);
+}
+
+// The record's interval replaces the one from the bitmap's reserved words.
+TEST_F(SceneFileTest, RecordIntervalWinsOverTheBitmaps) {
+    const struct {
+        uint16_t bitmapInterval;
+        uint32_t recordInterval;
+    } cases[] = {{0, 3000}, {500, 0}, {65535, 1}};
+    for (const auto& c : cases) {
+        std::string path =
+            Write("interval.lmv", bmptest::SceneRecord(Record(c.recordInterval)) + bmptest::BmpFile(SpriteImage(c.bitmapInterval)));
+        ASSERT_TRUE(LoadSceneFile(0, path.c_str()));
+        EXPECT_EQ(GetSceneInterval(), c.recordInterval) << "bitmap " << c.bitmapInterval;
+    }
+}
+
+// The record's sprite size is kept as it is, whatever the bitmap's size.
+TEST_F(SceneFileTest, RecordSizeDiffersFromTheBitmap) {
+    ASSERT_TRUE(LoadSceneFile(0, Write("size.lmv", bmptest::SceneRecord(Record(0)) + bmptest::BmpFile(SpriteImage())).c_str()));
+    SCENEGEOMETRY g;
+    GetSceneGeometry(&g);
+    EXPECT_EQ(g.cx, 20);
+    EXPECT_EQ(g.cy, 30);
+    BITMAP bm{};
+    GetObject(GetSpriteBitmap(), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 11);
+}
+
+TEST_F(SceneFileTest, TrueColourBitmapGivesASpriteWithoutPalette) {
+    Image im = MakeImage(6, 4, 24);
+    for (uint32_t& p : im.pixels) p = 0x336699;
+    SetSpritePalette(CreateRandomPalette());
+    ASSERT_TRUE(LoadSceneFile(0, Write("rgb.lmv", bmptest::SceneRecord(Record(250)) + bmptest::BmpFile(im)).c_str()));
+    EXPECT_NE(GetSpriteBitmap(), nullptr);
+    EXPECT_EQ(GetSpritePalette(), nullptr) << "the previous palette is replaced by none";
+}
+
+// Failures: FALSE, the sprite objects as they were, nothing left behind, and
+// the interval replaced only when the embedded file header passed its test.
+struct SceneRefusal {
+    const char* name;
+    std::string bytes;
+    bool intervalFromBitmap;
+};
+
+void PrintTo(const SceneRefusal& c, std::ostream* os) { *os << c.name; }
+
+std::vector<SceneRefusal> SceneRefusals() {
+    std::string record = bmptest::SceneRecord(Record(3000));
+    std::string bmp = bmptest::BmpFile(SpriteImage(900));
+    bmptest::Scene wrong = Record(3000);
+    wrong.magic = 0x4D42;
+    std::string jpeg = bmp;
+    jpeg[14 + 16] = 4;  // BI_JPEG: the block is sound, but no screen bitmap can be made from it
+    std::string hostile = bmp;
+    hostile[14 + 32] = char(0xFF);  // biClrUsed 0x1FF: a colour table beyond the block
+    hostile[14 + 33] = char(0x01);
+    return {
+        {"empty", "", false},
+        {"short_record", record.substr(0, 48), false},
+        {"wrong_magic", bmptest::SceneRecord(wrong) + bmp, false},
+        {"magic_reversed", "ML" + record.substr(2) + bmp, false},
+        {"record_only", record, false},
+        {"no_bm", record + "BA" + bmp.substr(2), false},
+        {"truncated_bitmap", record + bmp.substr(0, bmp.size() - 1), true},
+        {"hostile_colour_count", record + hostile, true},
+        {"bitmap_cannot_be_made", record + jpeg, true},
+    };
+}
+
+class SceneRefusedTest : public SceneFileTest, public ::testing::WithParamInterface<SceneRefusal> {};
+
+TEST_P(SceneRefusedTest, LeavesEverythingAsItWas) {
+    const SceneRefusal& c = GetParam();
+    HDC screen = GetDC(0);
+    HBITMAP hOldSprite = CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(0, screen);
+    HPALETTE hOldPal = CreateRandomPalette();
+    SetSpriteBitmap(hOldSprite);
+    SetSpritePalette(hOldPal);
+    SetSpritePalReserved(1);
+    imagetest::Holdings before = imagetest::Held();
+
+    EXPECT_FALSE(LoadSceneFile(0, Write("bad.lmv", c.bytes).c_str()));
+
+    EXPECT_EQ(GetSpriteBitmap(), hOldSprite);
+    EXPECT_EQ(GetSpritePalette(), hOldPal);
+    EXPECT_EQ(fSpritePalReserved, 1);
+    EXPECT_EQ(imagetest::Held(), before);
+    SCENEHEADER now;
+    GetSceneHeader(&now);
+    SCENEHEADER want = before_;
+    if (c.intervalFromBitmap) want.dwInterval = 900;
+    EXPECT_EQ(std::memcmp(&now, &want, sizeof now), 0) << "interval " << now.dwInterval;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SceneRefusedTest, ::testing::ValuesIn(SceneRefusals()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SceneFileTest, MissingFileIsRefused) {
+    EXPECT_FALSE(LoadSceneFile(0, imagetest::DosPath(dir_ + "/none.lmv").c_str()));
+    SCENEHEADER now;
+    GetSceneHeader(&now);
+    EXPECT_EQ(std::memcmp(&now, &before_, sizeof now), 0);
+}
+
+}  // namespace
