@@ -1,0 +1,133 @@
+// Device contexts: window and screen DCs, memory DCs, their capabilities.
+#include <algorithm>
+
+#include "gdi_private.h"
+
+namespace lv::platform {
+
+namespace gdi {
+
+DcObject* GetDc(HDC hdc) { return P().dcs.Get(HandleValue(hdc)); }
+
+Surface* TargetSurface(const DcObject& dc) {
+    if (dc.kind != DcKind::Memory) return &P().display.screen;
+    BitmapObject* b = P().bitmaps.Get(HandleValue(dc.bitmap));
+    return b ? &b->surface : nullptr;
+}
+
+Rect DeviceClip(const DcObject& dc) {
+    const Surface* s = TargetSurface(dc);
+    if (!s) return Rect{};
+    if (dc.kind == DcKind::Window) return Intersect(dc.clip, s->Bounds());
+    return s->Bounds();
+}
+
+Rect ToDevice(const DcObject& dc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    static constexpr int64_t kLimit = int64_t(1) << 30;
+    auto fit = [](int64_t v) { return int(std::clamp(v, -kLimit, kLimit)); };
+    return Rect{fit(left + dc.originX), fit(top + dc.originY), fit(right + dc.originX),
+                fit(bottom + dc.originY)};
+}
+
+void DetachDcObjects(DcObject& dc) {
+    if (dc.kind == DcKind::Memory) {
+        BitmapObject* b = P().bitmaps.Get(HandleValue(dc.bitmap));
+        if (b && dc.bitmap != G().stock.bitmap) b->selectedInto = nullptr;
+    }
+    if (PaletteObject* pal = P().palettes.Get(HandleValue(dc.palette)))
+        pal->selectedCount = std::max(pal->selectedCount - 1, 0);
+    HGDIOBJ held[] = {dc.bitmap, dc.brush, dc.pen, dc.palette};
+    dc.bitmap = nullptr;
+    dc.brush = nullptr;
+    dc.pen = nullptr;
+    dc.palette = nullptr;
+    dc.font = nullptr;
+    for (HGDIOBJ obj : held) ReleaseIfPending(obj);
+}
+
+namespace {
+HDC AddDc(DcObject dc) {
+    const StockObjects& s = G().stock;
+    dc.brush = s.brushes[WHITE_BRUSH];
+    dc.pen = s.pens[BLACK_PEN - WHITE_PEN];
+    dc.font = s.systemFont;
+    dc.palette = s.defaultPalette;
+    if (PaletteObject* pal = P().palettes.Get(HandleValue(dc.palette))) ++pal->selectedCount;
+    return MakeHandle<HDC>(P().dcs.Add(std::make_unique<DcObject>(dc)));
+}
+}  // namespace
+
+}  // namespace gdi
+
+}  // namespace lv::platform
+
+using namespace lv::platform;
+using namespace lv::platform::gdi;
+
+
+HDC GetDC(HWND hwnd) {
+    DcObject dc;
+    if (HandleValue(hwnd) == 0) {
+        dc.kind = DcKind::Screen;
+        dc.clip = P().display.screen.Bounds();
+    } else {
+        const WindowObject* w = GetWindowObject(hwnd);
+        if (!w) return nullptr;
+        dc.kind = DcKind::Window;
+        dc.hwnd = hwnd;
+        dc.originX = w->rect.left;
+        dc.originY = w->rect.top;
+        dc.clip = VisibleRect(hwnd);
+    }
+    return AddDc(dc);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+    DcObject* dc = GetDc(hdc);
+    if (!dc || dc->kind == DcKind::Memory || dc->hwnd != hwnd) return 0;
+    DetachDcObjects(*dc);
+    P().dcs.Remove(HandleValue(hdc));
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+    if (HandleValue(hdc) != 0 && !GetDc(hdc)) return nullptr;
+    DcObject dc;
+    dc.kind = DcKind::Memory;
+    dc.bitmap = G().stock.bitmap;
+    dc.clip = Rect{0, 0, 1, 1};
+    return AddDc(dc);
+}
+
+BOOL DeleteDC(HDC hdc) {
+    DcObject* dc = GetDc(hdc);
+    // Window and screen DCs go back through ReleaseDC.
+    if (!dc || dc->kind != DcKind::Memory) return FALSE;
+    DetachDcObjects(*dc);
+    P().dcs.Remove(HandleValue(hdc));
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+    if (!GetDc(hdc)) return 0;
+    const Display& d = P().display;
+    switch (index) {
+    case HORZRES: return d.screen.width;
+    case VERTRES: return d.screen.height;
+    case BITSPIXEL: return d.truecolor ? 24 : 8;
+    case PLANES: return 1;
+    case NUMCOLORS: return d.truecolor ? -1 : 20;
+    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | (d.truecolor ? 0 : RC_PALETTE);
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return d.truecolor ? 0 : 256;
+    case NUMRESERVED: return 20;
+    case COLORRES: return d.truecolor ? 24 : 18;
+    default: return 0;
+    }
+}
+
+BOOL LPtoDP(HDC hdc, LPPOINT points, int count) {
+    if (!GetDc(hdc) || count < 0 || (count > 0 && !points)) return FALSE;
+    return TRUE;  // the mapping is always the identity
+}

@@ -1,0 +1,113 @@
+// What the GDI files share among themselves: the stock objects, the colour
+// matching state and small helpers over DCs and surfaces.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "internal.h"
+
+namespace lv::platform::gdi {
+
+// The stock objects, created by InitGdi and never freed before ShutdownGdi.
+struct StockObjects {
+    std::array<HBRUSH, 6> brushes{};  // WHITE_BRUSH .. NULL_BRUSH
+    std::array<HPEN, 3> pens{};       // WHITE_PEN .. NULL_PEN
+    HFONT systemFont = nullptr;
+    HPALETTE defaultPalette = nullptr;
+    HBITMAP bitmap = nullptr;         // the 1x1 bitmap every memory DC starts with
+};
+
+// State of the GDI beyond what PlatformState holds.
+struct GdiState {
+    StockObjects stock;
+    // Hardware entries handed to a PC_RESERVED logical entry by the last
+    // realisation: only these may be changed by palette animation, and no
+    // other logical entry shares them.
+    std::array<bool, 256> reservedEntry{};
+    // Bumped whenever the hardware palette or the entries in use change, so
+    // that cached colour matches can tell they are stale.
+    uint32_t paletteGeneration = 1;
+    // Brushes and pens deleted while a DC still held them.
+    std::vector<uintptr_t> pendingBrushes;
+    std::vector<uintptr_t> pendingPens;
+};
+
+GdiState& G();
+void ResetGdiState();
+
+// ---------------------------------------------------------------------------
+// Colours
+
+// 0x00RRGGBB from a COLORREF's red, green and blue (COLORREF is 0x00BBGGRR).
+inline uint32_t RgbOf(COLORREF c) {
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+inline uint32_t RgbOf(const PALETTEENTRY& e) {
+    return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+}
+inline COLORREF ColorRefOf(uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// The hardware entry nearest to a colour among the static colours and the
+// entries in use (palette mode).
+uint8_t NearestEntry(uint32_t rgb);
+// Marks the hardware palette as changed for colour matching.
+void PaletteStateChanged();
+
+// The static colours at hardware entries 0-9 and 246-255.
+extern const std::array<uint32_t, 20> kStaticColors;
+inline int StaticEntry(int i) { return i < 10 ? i : 236 + i; }
+
+// Converts a screen-format pixel value to 0x00RRGGBB.
+inline uint32_t PixelToRgb(uint32_t value) {
+    const Display& d = P().display;
+    return d.truecolor ? (value & 0xFFFFFF) : d.hardware[value & 0xFF];
+}
+
+// ---------------------------------------------------------------------------
+// DCs and surfaces
+
+DcObject* GetDc(HDC hdc);
+// The surface a DC draws on (the screen, or the bitmap of a memory DC).
+Surface* TargetSurface(const DcObject& dc);
+inline bool DrawsOnScreen(const DcObject& dc) { return dc.kind != DcKind::Memory; }
+// The part of the target surface a DC may draw on, in surface pixels.
+Rect DeviceClip(const DcObject& dc);
+// A rectangle in a DC's logical coordinates moved to surface pixels, with the
+// arithmetic kept in range.
+Rect ToDevice(const DcObject& dc, int64_t left, int64_t top, int64_t right, int64_t bottom);
+
+// Frees a bitmap, brush, pen or palette deleted while selected, once no DC holds it.
+void ReleaseIfPending(HGDIOBJ obj);
+// Drops what a DC holds before the DC goes away.
+void DetachDcObjects(DcObject& dc);
+
+// Reads and writes pixels of a surface in its own format.
+inline uint32_t ReadPixel(const Surface& s, int x, int y) {
+    if (s.bytesPerPixel == 1) return s.Row(y)[x];
+    uint32_t v;
+    __builtin_memcpy(&v, s.Row(y) + size_t(x) * 4, 4);
+    return v;
+}
+inline void WritePixel(Surface& s, int x, int y, uint32_t v) {
+    if (s.bytesPerPixel == 1) {
+        s.Row(y)[x] = uint8_t(v);
+    } else {
+        __builtin_memcpy(s.Row(y) + size_t(x) * 4, &v, 4);
+    }
+}
+// Fills a rectangle (already clipped to the surface) with a pixel value.
+void FillSurface(Surface& s, const Rect& r, uint32_t value);
+
+// Gives a surface of the screen's format the size, zero-filled (black); false
+// for a size out of range or when memory runs out.
+bool AllocateSurface(Surface* s, int64_t width, int64_t height);
+HBITMAP AddBitmap(std::unique_ptr<BitmapObject> bitmap);
+
+// The largest surface the platform allocates, in bytes.
+constexpr uint64_t kMaxSurfaceBytes = uint64_t(1) << 30;
+
+}  // namespace lv::platform::gdi
