@@ -1,0 +1,192 @@
+// The still image from disk to screen: a 4096 x 4096 8-bit bitmap file read into
+// a packed DIB, its palette made, and its top-left part painted on a 1920 x 1080
+// palette screen (offscreen platform). Beside it, in the same run, the peer:
+// SDL's own SDL_LoadBMP of the same file and SDL_BlitSurface to an 8-bit surface
+// of the same size; and the limit: a bare read of the file's bytes. The ratios
+// to both are printed at the end.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/dib.h"
+#include "internal.h"
+#include "shell/shell.h"
+#include "winapi.h"
+
+namespace {
+
+constexpr int kImageSize = 4096;
+constexpr int kScreenW = 1920;
+constexpr int kScreenH = 1080;
+
+std::string g_hostPath;  // the bitmap file
+std::string g_dosPath;   // the same, as the saver names it
+
+void Put16(std::string& s, uint32_t v) {
+    s.push_back(char(v & 0xFF));
+    s.push_back(char((v >> 8) & 0xFF));
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+// Writes the 8-bit test image: a 256-colour table and a pattern of diagonal bands.
+bool WriteTestImage(const std::string& path) {
+    const uint32_t cbTable = 256 * 4, cbBits = uint32_t(kImageSize) * kImageSize;
+    std::string head = "BM";
+    Put32(head, 14 + 40 + cbTable + cbBits);
+    Put32(head, 0);
+    Put32(head, 14 + 40 + cbTable);
+    Put32(head, 40);
+    Put32(head, kImageSize);
+    Put32(head, kImageSize);
+    Put16(head, 1);
+    Put16(head, 8);
+    Put32(head, 0);
+    Put32(head, cbBits);
+    Put32(head, 2835);
+    Put32(head, 2835);
+    Put32(head, 0);
+    Put32(head, 0);
+    for (int i = 0; i < 256; ++i) {
+        head.push_back(char(i));
+        head.push_back(char((i * 3) & 0xFF));
+        head.push_back(char(255 - i));
+        head.push_back('\0');
+    }
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(head.data(), std::streamsize(head.size()));
+    std::vector<char> row(kImageSize);
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) row[size_t(x)] = char(((x + y) / 16 + (x ^ y)) & 0xFF);
+        f.write(row.data(), std::streamsize(row.size()));
+    }
+    return bool(f);
+}
+
+void BM_Lumivar_ReadPaletteAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        HGLOBAL hMem = ReadDibFileByName(g_dosPath.c_str());
+        if (!hMem) {
+            state.SkipWithError("ReadDibFileByName failed");
+            break;
+        }
+        HPALETTE hPal = CreatePaletteFromDib(hMem, 0);
+        HDC hdc = GetDC(0);
+        PaintDib(hdc, hMem, hPal);
+        ReleaseDC(0, hdc);
+        DeleteObject(hPal);
+        GlobalFree(hMem);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(g_hostPath)));
+}
+
+void BM_Sdl_LoadBmpAndBlit(benchmark::State& state) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 8, SDL_PIXELFORMAT_INDEX8);
+    // A screen palette other than the image's, so that the blit maps colours as the
+    // palette screen does.
+    SDL_Color colors[256];
+    for (int i = 0; i < 256; ++i) colors[i] = SDL_Color{Uint8(255 - i), Uint8(i), Uint8((i * 7) & 0xFF), 255};
+    SDL_SetPaletteColors(screen->format->palette, colors, 0, 256);
+    for (auto _ : state) {
+        SDL_Surface* image = SDL_LoadBMP(g_hostPath.c_str());
+        if (!image) {
+            state.SkipWithError(SDL_GetError());
+            break;
+        }
+        SDL_BlitSurface(image, nullptr, screen, nullptr);
+        SDL_FreeSurface(image);
+    }
+    SDL_FreeSurface(screen);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(g_hostPath)));
+}
+
+void BM_Limit_ReadFileBytes(benchmark::State& state) {
+    std::vector<char> buffer(std::filesystem::file_size(g_hostPath));
+    for (auto _ : state) {
+        int fd = open(g_hostPath.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < buffer.size()) {
+            ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+
+// Prints as usual and keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char dir[] = "/tmp/lumivar-dib-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    g_hostPath = std::string(dir) + "/big.bmp";
+    g_dosPath = "Z:" + g_hostPath;
+    for (char& c : g_dosPath)
+        if (c == '/') c = '\\';
+    if (!WriteTestImage(g_hostPath)) {
+        std::fprintf(stderr, "cannot write %s\n", g_hostPath.c_str());
+        return 1;
+    }
+
+    setenv("LUMIVAR_WINDIR", dir, 1);
+    lv::host::Settings s;
+    s.backend = "offscreen";
+    s.width = kScreenW;
+    s.height = kScreenH;
+    s.screenSet = true;
+    s.ticksSet = true;
+    s.timeSet = true;
+    s.stepRate = 0;
+    std::string error;
+    if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error)) {
+        std::fprintf(stderr, "platform start-up failed: %s\n", error.c_str());
+        return 1;
+    }
+    cxScreen = kScreenW;
+    cyScreen = kScreenH;
+
+    benchmark::RegisterBenchmark("Lumivar_ReadPaletteAndPaint", BM_Lumivar_ReadPaletteAndPaint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sdl_LoadBmpAndBlit", BM_Sdl_LoadBmpAndBlit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Limit_ReadFileBytes", BM_Limit_ReadFileBytes)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& t = reporter.times;
+    if (t.count("Lumivar_ReadPaletteAndPaint")) {
+        double ours = t["Lumivar_ReadPaletteAndPaint"];
+        if (t.count("Sdl_LoadBmpAndBlit"))
+            std::printf("lumivar / SDL load+blit: %.2f\n", ours / t["Sdl_LoadBmpAndBlit"]);
+        if (t.count("Limit_ReadFileBytes"))
+            std::printf("lumivar / bare read:     %.2f\n", ours / t["Limit_ReadFileBytes"]);
+    }
+
+    lv::platform::Shutdown();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
