@@ -1,6 +1,7 @@
 #include "support/lvtest.h"
 
 #include <png.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,41 @@ RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::s
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
+}
+
+pid_t StartLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setenv("LUMIVAR_BACKEND", "offscreen", 1);
+        for (const auto& [k, v] : env) {
+            if (v.empty())
+                unsetenv(k.c_str());
+            else
+                setenv(k.c_str(), v.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(LUMIVAR_BINARY));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(LUMIVAR_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int WaitLumivar(pid_t pid, int timeoutMs) {
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) return -1;
+        if (waited >= timeoutMs) break;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 bool ReadPicture(const std::string& path, Picture* picture) {

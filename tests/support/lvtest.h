@@ -2,6 +2,8 @@
 // the real binary, and reading the PNG pictures it writes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,6 +39,13 @@ struct RunResult {
 // Runs the lumivar binary with the arguments and extra environment variables
 // (LUMIVAR_BACKEND defaults to offscreen); an entry with an empty value unsets it.
 RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+
+// Starts the lumivar binary in the background, as RunLumivar does, with its output
+// going to this process's; returns its process id.
+pid_t StartLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+// Waits for a started binary to end: its exit code (128 + signal when killed), or -1
+// when it has not ended within timeoutMs, in which case it is killed and reaped.
+int WaitLumivar(pid_t pid, int timeoutMs);
 
 struct Picture {
     int width = 0;

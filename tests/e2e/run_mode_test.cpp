@@ -1,0 +1,167 @@
+// The real lumivar binary on the offscreen backend: how a run starts and ends,
+// and how it refuses settings and scripts it cannot understand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "support/lvtest.h"
+
+namespace {
+
+struct Saver {
+    std::string dir = lvtest::MakeTempDir();
+
+    // Runs lumivar with a script and the given extra settings.
+    lvtest::RunResult Go(const std::string& script, std::map<std::string, std::string> env = {},
+                         std::vector<std::string> args = {}) {
+        lvtest::WriteFile(dir + "/script", script);
+        env.emplace("LUMIVAR_SCRIPT", dir + "/script");
+        env.emplace("LUMIVAR_WINDIR", dir);
+        env.emplace("LUMIVAR_TIME", "1000");
+        env.emplace("LUMIVAR_TIME_LIMIT", "60");
+        return lvtest::RunLumivar(args, env);
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    bool Exists(const std::string& name) const { return !lvtest::ReadFile(Path(name)).empty(); }
+};
+
+TEST(RunMode, MouseMoveToTheStartPositionGoesOnAndOnePixelAwayEnds) {
+    // The cursor starts in the middle of the 640x480 screen.
+    Saver run;
+    auto r = run.Go("100 move 320 240\n"
+                    "200 snapshot " + run.Path("still-running.png") + "\n"
+                    "300 move 321 240\n"
+                    "400 snapshot " + run.Path("too-late.png") + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(run.Exists("still-running.png"));
+    EXPECT_FALSE(run.Exists("too-late.png"));
+}
+
+TEST(RunMode, InputEndsTheRun) {
+    const char* endings[] = {"key a", "key Escape", "key Alt+X", "click left", "click right", "click middle",
+                             "deactivate", "move 0 0"};
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
+        Saver run;
+        auto r = run.Go(std::string("500 ") + ending + "\n" + "600 snapshot " + run.Path("after.png") + "\n");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(run.Exists("after.png"));
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(RunMode, WithoutInputTheTimeLimitEndsTheRun) {
+    Saver run;
+    auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "2"}, {"LUMIVAR_SNAPSHOT", run.Path("end.png")}});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("LUMIVAR_TIME_LIMIT"), std::string::npos) << r.err;
+    // The picture of the end is still taken.
+    EXPECT_TRUE(run.Exists("end.png"));
+}
+
+TEST(RunMode, ConfigureModeEndsWithZero) {
+    for (const char* arg : {"/c", "-c", "/c:1234", "-cfoo"}) {
+        SCOPED_TRACE(arg);
+        Saver run;
+        auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "5"}}, {arg});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}
+
+TEST(RunMode, OtherCommandLinesRunTheSaver) {
+    // A capital C, a blank first, or any other word is run mode: it waits for input.
+    for (const char* arg : {"/C", " /c", "/s", "-root"}) {
+        SCOPED_TRACE(arg);
+        Saver run;
+        auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "1"}}, {arg});
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+    }
+}
+
+TEST(RunMode, SameSettingsAndScriptGiveTheSamePixels) {
+    Saver a, b;
+    const std::string script = "3000 snapshot PICTURE\n3001 key Space\n";
+    auto ra = a.Go(std::string(script).replace(script.find("PICTURE"), 7, a.Path("shot.png")));
+    auto rb = b.Go(std::string(script).replace(script.find("PICTURE"), 7, b.Path("shot.png")));
+    ASSERT_EQ(ra.exitCode, 0) << ra.err;
+    ASSERT_EQ(rb.exitCode, 0) << rb.err;
+    lvtest::Picture pa, pb;
+    ASSERT_TRUE(lvtest::ReadPicture(a.Path("shot.png"), &pa));
+    ASSERT_TRUE(lvtest::ReadPicture(b.Path("shot.png"), &pb));
+    EXPECT_EQ(pa.width, 640);
+    EXPECT_EQ(pa.height, 480);
+    EXPECT_EQ(pa.rgb, pb.rgb);
+}
+
+TEST(RunMode, ScreenSizeSettingSizesTheScreen) {
+    Saver run;
+    auto r = run.Go("10 snapshot " + run.Path("s.png") + "\n20 key Enter\n", {{"LUMIVAR_SCREEN", "320x200"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    lvtest::Picture p;
+    ASSERT_TRUE(lvtest::ReadPicture(run.Path("s.png"), &p));
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 200);
+}
+
+TEST(RunMode, SettingsThatCannotBeUnderstoodStopAtStart) {
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"LUMIVAR_BACKEND", "vga"},    {"LUMIVAR_SCREEN", "640"},      {"LUMIVAR_SCREEN", "0x480"},
+        {"LUMIVAR_SCREEN", "9000x10"}, {"LUMIVAR_COLORS", "16"},       {"LUMIVAR_TICKS", "-1"},
+        {"LUMIVAR_TICKS", "4294967296"}, {"LUMIVAR_TIME", "soon"},     {"LUMIVAR_STEP_RATE", "fast"},
+        {"LUMIVAR_TIME_LIMIT", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        Saver run;
+        auto r = run.Go("", {{c.name, c.value}});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(RunMode, MalformedScriptLineStopsBeforeTheStart) {
+    struct Case {
+        const char* script;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"100 key a\nhello\n", "line 2"},
+        {"# comment\n\n100 jump\n", "line 3"},
+        {"100 move 10\n", "line 1"},
+        {"100 move 10 10000\n", "line 1"},
+        {"100 click left\n50 key a\n", "line 2"},
+        {"100 key NoSuchKey\n", "line 1"},
+        {"100 click sideways\n", "line 1"},
+        {"100 snapshot\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Saver run;
+        auto r = run.Go(c.script);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    }
+}
+
+TEST(RunMode, CommentsAndTextAreAccepted) {
+    Saver run;
+    auto r = run.Go("# a comment line\n  100 move 320 240   # stays put\n200 text hello # world\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(RunMode, NoDisplayToOpenSaysHowToRunOffscreen) {
+    auto r = lvtest::RunLumivar({}, {{"LUMIVAR_BACKEND", "sdl"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                                     {"SDL_VIDEODRIVER", ""}});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("LUMIVAR_BACKEND=offscreen"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+}  // namespace
