@@ -1,0 +1,115 @@
+// The display state machine: what each state does and the pace of the moves.
+#include "palette/sprite.h"
+#include "scene/motion.h"
+#include "scene/scene.h"
+#include "shell/saver_fixture.h"
+
+namespace {
+
+class IdleTest : public SaverTest {
+protected:
+    void SetUp() override {
+        Start({160, 120});
+        SeedRandomGenerator(5);
+        SetDefaultScene();
+        CreateSaverWindow();
+        Pump();
+    }
+};
+
+TEST_F(IdleTest, IdleAndUnknownStatesDoNothing) {
+    for (SHORT state : {(SHORT)STATE_IDLE, (SHORT)6, (SHORT)-1, (SHORT)100}) {
+        SetDisplayState(state);
+        IdleStep(hwnd);
+        EXPECT_EQ(GetDisplayState(), state);
+        EXPECT_EQ(GetSpriteBitmap(), nullptr);
+        EXPECT_EQ(GetSpritePalette(), nullptr);
+    }
+}
+
+// Counts the moves among a number of idle steps of a sprite scene of the given speed.
+struct PaceCase {
+    SHORT nSpeed;
+    SHORT nStepsPerMove;
+    int steps;
+    int moves;
+};
+
+TEST_F(IdleTest, MovesComeAtTheSpeedsPace) {
+    const PaceCase cases[] = {
+        {255, 4, 100, 50},    // every second step moves
+        {254, 4, 100, 50},
+        {0, 0, 3000, 1},      // drawn once, then never again
+        {1, 1016, 3042, 3},   // a move, 1013 colour-only steps, a move ...
+    };
+    for (const auto& c : cases) {
+        SetSceneSpeed(c.nSpeed);
+        StartMotion();
+        ASSERT_EQ(nStepsPerMove, c.nStepsPerMove);
+        SetDisplayState(STATE_MOVE);
+        int moves = 0;
+        std::vector<int> moveSteps;
+        for (int i = 0; i < c.steps; i++) {
+            if (GetDisplayState() == STATE_MOVE) {
+                moves++;
+                moveSteps.push_back(i);
+            }
+            IdleStep(hwnd);
+            ASSERT_TRUE(GetDisplayState() == STATE_MOVE || GetDisplayState() == STATE_COLOR);
+        }
+        EXPECT_EQ(moves, c.moves) << "speed " << c.nSpeed;
+        for (size_t m = 1; m < moveSteps.size(); m++)
+            EXPECT_EQ(moveSteps[m] - moveSteps[m - 1], c.nStepsPerMove - 2) << "speed " << c.nSpeed;
+    }
+}
+
+TEST_F(IdleTest, ColourStepsCountFromThree) {
+    SetSceneSpeed(253);  // 8 steps per move
+    StartMotion();
+    SetDisplayState(STATE_COLOR);
+    for (SHORT expected = 4; expected < 8; expected++) {
+        IdleStep(hwnd);
+        EXPECT_EQ(nMoveCounter, expected);
+        EXPECT_EQ(GetDisplayState(), STATE_COLOR);
+    }
+    IdleStep(hwnd);
+    EXPECT_EQ(nMoveCounter, 3);
+    EXPECT_EQ(GetDisplayState(), STATE_MOVE);
+}
+
+// The build step draws the fractal, captures it, starts the motion and has the
+// window erased; the paint that follows leaves the screen black, and only the
+// first move draws the sprite.
+TEST_F(IdleTest, BuildThenEraseThenFirstMove) {
+    SetDisplayState(STATE_BUILD);
+    IdleStep(hwnd);
+    EXPECT_EQ(GetDisplayState(), STATE_MOVE);
+    ASSERT_NE(GetSpriteBitmap(), nullptr);
+    ASSERT_NE(GetSpritePalette(), nullptr) << "the palette screen has 256 entries";
+    EXPECT_EQ(GetPaletteSize(GetSpritePalette()), 256);
+    EXPECT_EQ(nStepsPerMove, 4);
+    EXPECT_GT(CountLit(0, 0, 160, 120), 0) << "the fractal is on the screen until the paint";
+
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    Pump();
+    EXPECT_EQ(CountLit(0, 0, 160, 120), 0);
+
+    SCENEGEOMETRY g;
+    GetSceneGeometry(&g);
+    IdleStep(hwnd);
+    EXPECT_EQ(GetDisplayState(), STATE_COLOR);
+    int lit = CountLit(1, 1, 1 + g.cx, 1 + g.cy);
+    EXPECT_GT(lit, 0) << "the first move draws the sprite with its corner at (1, 1)";
+    EXPECT_EQ(CountLit(0, 0, 160, 120), lit);
+}
+
+TEST_F(IdleTest, StillImageIsPaintedOnceThenRotates) {
+    SetDisplayState(STATE_SHOWDIB);
+    IdleStep(hwnd);
+    EXPECT_EQ(GetDisplayState(), STATE_ROTATE);
+    IdleStep(hwnd);
+    EXPECT_EQ(GetDisplayState(), STATE_ROTATE);
+}
+
+}  // namespace
