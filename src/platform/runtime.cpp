@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "internal.h"
+#include "kernel/file.h"
+#include "kernel/memory.h"
 
 namespace lv::platform {
 
@@ -142,6 +144,9 @@ void Shutdown() {
     if (p.host) p.host->Close();
     DestroyAllWindows();
     ShutdownGdi();
+    CloseAllFiles();
+    FreeAllMemory();
+    p.windowsDir.clear();
     p.queue.clear();
     p.quitPosted = false;
     p.quitCode = 0;
