@@ -1,0 +1,191 @@
+// The random scene on a 1920 x 1080 palette screen (offscreen platform, idle
+// steps unthrottled): idle steps per second in STATE_COLOR and STATE_MOVE, the
+// time of the build step, and, side by side in the same run, one MoveSprite of
+// a 50 x 75 sprite against the limit: a bare exclusive-or copy of 50 x 75 bytes
+// into a screen-sized buffer. The ratio is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "palette/sprite.h"
+#include "scene/motion.h"
+#include "scene/scene.h"
+#include "shell/shell.h"
+#include "winapi.h"
+
+namespace {
+
+constexpr int kScreenW = 1920;
+constexpr int kScreenH = 1080;
+
+HWND g_hwnd = 0;
+
+// Dispatches what is queued (the paint that follows the build step).
+void Pump() {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// The random scene with a fixed geometry, built and erased, ready to move.
+void BuildScene(SHORT cx, SHORT cy) {
+    SeedRandomGenerator(1);
+    SetDefaultScene();
+    SCENEGEOMETRY g;
+    GetSceneGeometry(&g);
+    g.cx = cx;
+    g.cy = cy;
+    g.dx = 7;
+    g.dy = 5;
+    g.nPoints = (SHORT)(cx * cy);
+    SetSceneGeometry(&g);
+    SetDisplayState(STATE_BUILD);
+    IdleStep(g_hwnd);
+    Pump();
+}
+
+void BM_IdleStep_Color(benchmark::State& state) {
+    BuildScene(20, 27);
+    nStepsPerMove = 0;  // stays in STATE_COLOR
+    SetDisplayState(STATE_COLOR);
+    for (auto _ : state) IdleStep(g_hwnd);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_IdleStep_Move(benchmark::State& state) {
+    BuildScene(20, 27);
+    for (auto _ : state) {
+        SetDisplayState(STATE_MOVE);
+        IdleStep(g_hwnd);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_BuildStep(benchmark::State& state) {
+    const SHORT cx = (SHORT)state.range(0), cy = (SHORT)state.range(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SeedRandomGenerator(1);
+        SetDefaultScene();
+        SCENEGEOMETRY g;
+        GetSceneGeometry(&g);
+        g.cx = cx;
+        g.cy = cy;
+        g.nPoints = (SHORT)(cx * cy);
+        SetSceneGeometry(&g);
+        SetDisplayState(STATE_BUILD);
+        state.ResumeTiming();
+        IdleStep(g_hwnd);
+        state.PauseTiming();
+        Pump();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MoveSprite_50x75(benchmark::State& state) {
+    BuildScene(50, 75);
+    for (auto _ : state) MoveSprite(g_hwnd);
+}
+
+// The limit: what one move must at least do, 50 x 75 bytes exclusive-ored into
+// a screen-sized buffer, bouncing the same way.
+void BM_Limit_XorCopy_50x75(benchmark::State& state) {
+    std::vector<uint8_t> screen(size_t(kScreenW) * kScreenH);
+    std::vector<uint8_t> sprite(50 * 75);
+    for (size_t i = 0; i < sprite.size(); i++) sprite[i] = uint8_t(i * 7 + 3);
+    int x = 100, y = 100, dx = 7, dy = 5;
+    for (auto _ : state) {
+        for (int row = 0; row < 75; row++) {
+            uint8_t* d = &screen[size_t(y + row) * kScreenW + x];
+            const uint8_t* s = &sprite[size_t(row) * 50];
+            for (int col = 0; col < 50; col++) d[col] ^= s[col];
+        }
+        x += dx;
+        y += dy;
+        if (x + 50 >= kScreenW || x <= 0) dx = -dx;
+        if (y + 75 >= kScreenH || y <= 0) dy = -dy;
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Prints as usual and keeps each benchmark's time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char dir[] = "/tmp/lumivar-scene-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    setenv("LUMIVAR_WINDIR", dir, 1);
+
+    lv::host::Settings s;
+    s.backend = "offscreen";
+    s.width = kScreenW;
+    s.height = kScreenH;
+    s.screenSet = true;
+    s.ticksSet = true;
+    s.timeSet = true;
+    s.stepRate = 0;
+    s.timeLimitMs = UINT32_MAX;  // the clock moves at every tick reading
+    std::string error;
+    if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error)) {
+        std::fprintf(stderr, "platform start-up failed: %s\n", error.c_str());
+        return 1;
+    }
+    cxScreen = kScreenW;
+    cyScreen = kScreenH;
+
+    // The saver window as WinMain makes it in run mode.
+    WNDCLASS wc{};
+    wc.style = CS_SAVEBITS | CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = SCREENSAVERPROC;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = szAppName;
+    RegisterClass(&wc);
+    g_hwnd = CreateWindow(szAppName, 0, WS_POPUP, 0, 0, cxScreen, cyScreen, 0, 0, 0, 0);
+    ShowWindow(g_hwnd, SW_SHOW);
+    UpdateWindow(g_hwnd);
+    Pump();
+
+    benchmark::RegisterBenchmark("IdleStep_Color", BM_IdleStep_Color);
+    benchmark::RegisterBenchmark("IdleStep_Move", BM_IdleStep_Move);
+    benchmark::RegisterBenchmark("BuildStep", BM_BuildStep)
+        ->Args({20, 27})
+        ->Args({50, 75})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("MoveSprite_50x75", BM_MoveSprite_50x75);
+    benchmark::RegisterBenchmark("Limit_XorCopy_50x75", BM_Limit_XorCopy_50x75);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& t = reporter.times;
+    if (t.count("MoveSprite_50x75") && t.count("Limit_XorCopy_50x75"))
+        std::printf("MoveSprite / bare 50x75 xor copy: %.1f\n", t["MoveSprite_50x75"] / t["Limit_XorCopy_50x75"]);
+
+    EndDisplay();
+    lv::platform::Shutdown();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
