@@ -267,3 +267,24 @@ TEST_F(GdiPaletteTest, DirtyListCollapsesIntoItsBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+using GdiPaletteBlockTest = gditest::GdiTest;
+
+TEST_F(GdiPaletteBlockTest, CreatePaletteStaysInsideItsBlock) {
+    // A description in a memory block whose count runs past the block's end.
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(LOGPALETTE_SIZE(4)));
+    auto* lp = static_cast<LOGPALETTE*>(GlobalLock(h));
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 5;
+    EXPECT_EQ(CreatePalette(lp), nullptr);
+    lp->palNumEntries = 4;
+    HPALETTE pal = CreatePalette(lp);
+    EXPECT_NE(pal, nullptr);
+    DeleteObject(pal);
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
+
+}  // namespace

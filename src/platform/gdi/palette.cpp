@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi_private.h"
+#include "kernel/memory.h"
 
 namespace lv::platform {
 
@@ -89,7 +90,15 @@ using namespace lv::platform;
 using namespace lv::platform::gdi;
 
 HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
-    if (!logPalette || logPalette->palVersion != 0x300 || logPalette->palNumEntries == 0) return nullptr;
+    if (!logPalette) return nullptr;
+    // A description inside a memory block of the platform must fit in it.
+    const uint8_t* start = nullptr;
+    size_t blockSize = 0;
+    bool inBlock = FindMemoryBlock(logPalette, &start, &blockSize);
+    size_t readable = inBlock ? blockSize - size_t(reinterpret_cast<const uint8_t*>(logPalette) - start) : 0;
+    if (inBlock && readable < offsetof(LOGPALETTE, palPalEntry)) return nullptr;
+    if (logPalette->palVersion != 0x300 || logPalette->palNumEntries == 0) return nullptr;
+    if (inBlock && readable < LOGPALETTE_SIZE(logPalette->palNumEntries)) return nullptr;
     auto pal = std::make_unique<PaletteObject>();
     pal->entries.resize(logPalette->palNumEntries);
     std::memcpy(pal->entries.data(), logPalette->palPalEntry, pal->entries.size() * sizeof(PALETTEENTRY));
