@@ -80,7 +80,8 @@ LONG DibRowCount(const BYTE* lpDib)
 }
 
 // Whether a packed DIB of cbDib bytes can be used without any read beyond it:
-// a full info header, a colour table and colour masks inside the block, sizes
+// a full info header, a colour table and colour masks inside the block, pixel
+// bits that start before its end, sizes
 // that the saver's 16-bit fields hold, and for uncompressed formats every row
 // that the header announces. Compressed bits are bounded by their decoder.
 BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
@@ -100,8 +101,10 @@ BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
     if (LOGPALETTE_SIZE(nColors) > 0xFFFF)
         return FALSE;
 
+    // The bits must start inside the block: a pointer just past its end would
+    // leave their reader nothing to bound the bits by.
     uint64_t cbBitsOffset = (uint64_t)DibColorTableOffset(lpDib) + 4 * (uint64_t)nColors;
-    if (cbBitsOffset > cbDib)
+    if (cbBitsOffset >= cbDib)
         return FALSE;
 
     LONG nWidth = (LONG)ReadDwordAt(lpDib + DIB_WIDTH);
@@ -237,13 +240,16 @@ void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)
     HPALETTE hOldPal = SelectPalette(hdc, hPal, FALSE);
     RealizePalette(hdc);
     // Rows count from the bottom: starting the source at rows - cyScreen puts
-    // the image's top row at the top of the screen. A top-down image counts its
-    // rows the same way, by their number.
+    // the image's top row at the top of the screen. A top-down image (negative
+    // height) counts its source rows from the top, so it starts at row 0.
     SHORT nRows = (SHORT)LOWORD(DibRowCount(lpDib));
-    if (nRows < 0)
+    int ySrc = nRows - cyScreen;
+    if (nRows < 0) {
         nRows = (SHORT)-nRows;
-    SetDIBitsToDevice(hdc, 0, 0, cxScreen, cyScreen, 0, nRows - cyScreen, 0, (UINT)nRows, lpBits,
-                      (const BITMAPINFO*)lpDib, DIB_RGB_COLORS);
+        ySrc = 0;
+    }
+    SetDIBitsToDevice(hdc, 0, 0, cxScreen, cyScreen, 0, ySrc, 0, (UINT)nRows, lpBits, (const BITMAPINFO*)lpDib,
+                      DIB_RGB_COLORS);
     SelectPalette(hdc, hOldPal, FALSE);
     GlobalUnlock(hMem);
 }

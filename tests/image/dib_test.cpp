@@ -339,6 +339,9 @@ std::vector<RefusedCase> RefusedCases() {
     std::string bigTable = bmptest::PackedDib(big);
     Image fields = MakeImage(1, 1, 32, BI_BITFIELDS);
     std::string fieldsDib = bmptest::PackedDib(fields);
+    Image empty = MakeImage(0, 0, 8);
+    empty.colors.assign(4, 0x808080);
+    std::string emptyDib = bmptest::PackedDib(empty);
 
     std::vector<RefusedCase> v = {
         {"empty", "", false},
@@ -368,6 +371,9 @@ std::vector<RefusedCase> RefusedCases() {
         {"bitcount_huge", WithHeader(Patched(Patched(dib, 12, 0xFFFF0001u), 4, 0x10000)), true},
         {"masks_beyond_block", WithHeader(fieldsDib.substr(0, 44)), true},
         {"rle_table_beyond_block", WithHeader(Patched(rleDib, 32, 200)), true},
+        // Bits that would start just past the block's end, where no reader can bound them.
+        {"rle_without_bits", WithHeader(rleDib.substr(0, 40 + 80)), true},
+        {"no_rows_no_bits", WithHeader(emptyDib), true},
     };
     return v;
 }
@@ -420,24 +426,16 @@ TEST_F(ImageTest, MissingFileGivesNullAndKeepsTheInterval) {
     EXPECT_EQ(GetSceneInterval(), kOldInterval);
 }
 
-// The edges of what is accepted: an image exactly as long as its rows, a
-// compressed image whose bits start at the block's end, one without rows, and
-// colour masks inside a larger header.
+// The edges of what is accepted: an image exactly as long as its rows, and a
+// row count at the limit whose rows take no bytes.
 TEST_F(ImageTest, AcceptsBlocksThatJustHoldTheirData) {
     Start(kScreenW, kScreenH, false);
     std::string exact = bmptest::PackedDib(SmallImage());
-    Image rle = SmallImage();
-    rle.compression = BI_RLE8;
-    std::string rleDib = bmptest::PackedDib(rle);
-    Image empty = MakeImage(0, 0, 8);
-    empty.colors.assign(4, 0x808080);
     const struct {
         const char* name;
         std::string dib;
     } cases[] = {
         {"exact", exact},
-        {"rle_without_bits", rleDib.substr(0, 40 + 80)},
-        {"no_rows", bmptest::PackedDib(empty)},
         {"height_32767_width_0", Patched(Patched(exact, 4, 0), 8, 32767)},
     };
     for (const auto& c : cases) {
