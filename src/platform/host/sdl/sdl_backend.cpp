@@ -95,14 +95,22 @@ bool SdlBackend::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        *error = std::string("cannot open the display: ") + SDL_GetError();
+        *error = std::string("SDL: ") + SDL_GetError();
         return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to drivers that show nothing; those count only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+        *error = "no X11, Wayland or console display could be reached";
+        Close();
+        return false;
+    }
     // On X11, the window surface goes straight to the server with shared memory, and
     // only the rectangles that changed are sent; a texture framebuffer would send all.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (name == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     if (!MakeWindow(error) || !AttachSurface(error)) {
         Close();
