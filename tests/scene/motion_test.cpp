@@ -175,6 +175,21 @@ TEST_F(MotionTest, DrawingModesAndTheTrail) {
     }
 }
 
+// Before the first move there is no previous image: nothing is erased, also
+// not about the corner where a previous centre of (-1, -1) would put it.
+TEST_F(MotionTest, FirstMoveErasesNothing) {
+    HDC hdc = GetDC(hwnd);
+    for (int x = 0; x < 12; x++)
+        for (int y = 0; y < 12; y++) SetPixel(hdc, x, y, RGB(255, 255, 255));
+    ReleaseDC(hwnd, hdc);
+    SetScene(20, 15, 3, 2, 80, 60, 0);
+    MakeWhiteSprite(20, 15);
+    StartMotion();
+    MoveSprite(hwnd);
+    EXPECT_EQ(CountLit(0, 0, 12, 12), 144);
+    EXPECT_EQ(CountLit(70, 53, 90, 68), 300);
+}
+
 // The exclusive-or mode twice in the same place gives back the black screen;
 // nothing is erased in between.
 TEST_F(MotionTest, ExclusiveOrDrawsWithoutErasing) {
