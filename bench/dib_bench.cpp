@@ -169,6 +169,22 @@ int main(int argc, char** argv) {
     cxScreen = kScreenW;
     cyScreen = kScreenH;
 
+    // The measured path must really paint: the image's top-left pixel is not black.
+    {
+        HGLOBAL hMem = ReadDibFileByName(g_dosPath.c_str());
+        HPALETTE hPal = CreatePaletteFromDib(hMem, 0);
+        HDC hdc = GetDC(0);
+        PaintDib(hdc, hMem, hPal);
+        COLORREF topLeft = GetPixel(hdc, 0, 0);
+        ReleaseDC(0, hdc);
+        if (hPal) DeleteObject(hPal);
+        if (hMem) GlobalFree(hMem);
+        if (topLeft == 0) {
+            std::fprintf(stderr, "the still image did not reach the screen\n");
+            return 1;
+        }
+    }
+
     benchmark::RegisterBenchmark("Lumivar_ReadPaletteAndPaint", BM_Lumivar_ReadPaletteAndPaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sdl_LoadBmpAndBlit", BM_Sdl_LoadBmpAndBlit)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Limit_ReadFileBytes", BM_Limit_ReadFileBytes)->Unit(benchmark::kMillisecond);
