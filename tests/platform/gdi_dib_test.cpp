@@ -256,6 +256,12 @@ TEST_F(GdiDibTest, ShortBlocksAreNeverReadPast) {
     EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 3, 0, 0, 0, 3, t + 40, reinterpret_cast<const BITMAPINFO*>(t),
                                 DIB_RGB_COLORS),
               0);
+    // A block that ends with the colour table: the bits would lie just past it.
+    std::vector<uint8_t> noBits(d.bytes.begin(), d.bytes.begin() + long(d.bitsOffset));
+    const uint8_t* nb = InBlock(noBits);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 3, 0, 0, 0, 3, nb + d.bitsOffset,
+                                reinterpret_cast<const BITMAPINFO*>(nb), DIB_RGB_COLORS),
+              0);
     // Just the header, cut short.
     std::vector<uint8_t> shortHeader(d.bytes.begin(), d.bytes.begin() + 20);
     const uint8_t* h = InBlock(shortHeader);

@@ -27,8 +27,11 @@ constexpr size_t kUnknown = std::numeric_limits<size_t>::max();
 size_t Readable(const void* p) {
     const uint8_t* start = nullptr;
     size_t size = 0;
-    if (!FindMemoryBlock(p, &start, &size)) return kUnknown;
-    return size - size_t(static_cast<const uint8_t*>(p) - start);
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    if (FindMemoryBlock(q, &start, &size)) return size - size_t(q - start);
+    // Just past the end of a block (bits behind a table that fills it): nothing to read.
+    if (q && FindMemoryBlock(q - 1, &start, &size) && q == start + size) return 0;
+    return kUnknown;
 }
 
 // A parsed DIB with the bytes of its bits that may be read.
