@@ -118,13 +118,14 @@ void BM_Limit_XorCopy_50x75(benchmark::State& state) {
     }
 }
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
+// Prints as usual and keeps each benchmark's CPU time per iteration for the
+// ratio (CPU time, so that other work on the machine does not tilt it).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
 
     auto& t = reporter.times;
     if (t.count("MoveSprite_50x75") && t.count("Limit_XorCopy_50x75"))
-        std::printf("MoveSprite / bare 50x75 xor copy: %.1f\n", t["MoveSprite_50x75"] / t["Limit_XorCopy_50x75"]);
+        std::printf("MoveSprite / bare 50x75 xor copy (CPU time): %.1f\n", t["MoveSprite_50x75"] / t["Limit_XorCopy_50x75"]);
 
     EndDisplay();
     lv::platform::Shutdown();
