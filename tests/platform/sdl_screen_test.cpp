@@ -99,6 +99,9 @@ protected:
         // A plain root of a known colour, which also wipes what an earlier run drew on it.
         ASSERT_EQ(std::system("xsetroot -solid '#204060'"), 0) << "xsetroot (x11-xserver-utils) is needed";
         env_ = {{"LUMIVAR_BACKEND", "sdl"}, {"LUMIVAR_WINDIR", lvtest::MakeTempDir()}};
+        // Under LeakSanitizer, what system libraries keep until exit is not the program's leak.
+        if (!std::getenv("LSAN_OPTIONS"))
+            env_["LSAN_OPTIONS"] = std::string("suppressions=") + LUMIVAR_SOURCE_DIR + "/tools/lsan-suppressions.txt";
     }
     void TearDown() override {
         if (pid_ > 0) lvtest::WaitLumivar(pid_, 0);  // kills a saver that a failed test left running
