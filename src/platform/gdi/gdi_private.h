@@ -29,6 +29,9 @@ struct GdiState {
     // Bumped whenever the hardware palette or the entries in use change, so
     // that cached colour matches can tell they are stale.
     uint32_t paletteGeneration = 1;
+    // The entries of the foreground palette as they were realised: realising
+    // it again unchanged would give the same result, so it is skipped.
+    std::vector<PALETTEENTRY> realisedEntries;
     // Brushes and pens deleted while a DC still held them.
     std::vector<uintptr_t> pendingBrushes;
     std::vector<uintptr_t> pendingPens;

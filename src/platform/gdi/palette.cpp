@@ -82,6 +82,10 @@ void RealizeForeground(PaletteObject& pal) {
     PaletteStateChanged();
 }
 
+bool SameEntries(const std::vector<PALETTEENTRY>& a, const std::vector<PALETTEENTRY>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(PALETTEENTRY)) == 0;
+}
+
 }  // namespace
 
 }  // namespace lv::platform
@@ -125,6 +129,7 @@ UINT RealizePalette(HDC hdc) {
     PaletteObject* pal = P().palettes.Get(HandleValue(dc->palette));
     if (!pal) return 0;
     Display& d = P().display;
+    const bool wasForeground = HandleValue(d.foreground) == HandleValue(dc->palette);
     d.foreground = dc->palette;
     if (!d.truecolor) {
         if (pal->stock) {
@@ -133,8 +138,9 @@ UINT RealizePalette(HDC hdc) {
             for (int i = kFirstFree; i <= kLastFree; ++i) d.inUse[size_t(i)] = false;
             G().reservedEntry.fill(false);
             PaletteStateChanged();
-        } else {
+        } else if (!(wasForeground && SameEntries(pal->entries, G().realisedEntries))) {
             RealizeForeground(*pal);
+            G().realisedEntries = pal->entries;
         }
     }
     return UINT(std::min<size_t>(pal->entries.size(), 0xFFFF));
