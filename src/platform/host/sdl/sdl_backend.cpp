@@ -24,6 +24,13 @@ using sdl::MonotonicNs;
 
 constexpr int kDefaultRefreshHz = 60;
 constexpr int kWaitSliceMs = 10;  // WaitForInput's longest wait: presentation and signals go on
+// Idle steps run in bursts: when the program is ahead of its pace it sleeps
+// this much longer, and the steps that fall due meanwhile run back to back.
+// One wake-up a frame instead of one a step keeps the CPU use low, and nothing
+// between two frames is ever seen.
+constexpr int64_t kBurstNs = 1'000'000'000 / kDefaultRefreshHz;
+// The host's event queue is looked at no more often than this, except after a sleep.
+constexpr int64_t kPumpIntervalNs = 2'000'000;
 
 class SdlBackend final : public Backend {
 public:
@@ -79,6 +86,7 @@ private:
 
     sdl::FrameSchedule frames_;
     sdl::StepSchedule steps_;
+    int64_t lastPumpNs_ = 0;
     sdl::Tone tone_;
     sdl::QuitSignals signals_;
 
@@ -267,8 +275,15 @@ bool SdlBackend::PollEvent(InputEvent* event) {
         event->type = InputEvent::Type::Quit;
         return true;
     }
+    // Asking the X server for events costs more than an idle step: within a
+    // burst of steps the queue is pumped only every few milliseconds.
+    const int64_t now = MonotonicNs();
+    if (now - lastPumpNs_ >= kPumpIntervalNs) {
+        SDL_PumpEvents();
+        lastPumpNs_ = now;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         if (Translate(e, event)) return true;
     return false;
 }
@@ -334,12 +349,16 @@ void SdlBackend::Pace() {
     if (settings_.stepRate <= 0) return;
     int64_t now = MonotonicNs();
     int64_t due = steps_.Next(now);
-    if (due > now) sdl::SleepUntil(due);
+    if (due > now) {
+        sdl::SleepUntil(due + kBurstNs);
+        lastPumpNs_ = 0;  // look for input right after waking
+    }
 }
 
 void SdlBackend::WaitForInput() {
     // The wait is cut short by input; signals are looked at by the next PollEvent.
     SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
+    lastPumpNs_ = 0;
 }
 
 void SdlBackend::ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated) {
