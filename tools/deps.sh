@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-apps x11-utils imagemagick xscreensaver xscreensaver-data
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick xscreensaver xscreensaver-data
 )
 
 missing=()

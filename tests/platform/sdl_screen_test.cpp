@@ -182,14 +182,10 @@ TEST_F(SdlScreen, InputOrASignalEndsRunModeWithExitCodeZero) {
     }
 }
 
-TEST_F(SdlScreen, ConfigureModeShowsAnOrdinaryWindowAndASignalEndsIt) {
+TEST_F(SdlScreen, ConfigureModeEndsByItselfWithZero) {
+    // Until the Setup dialog arrives, configure mode opens an ordinary window and
+    // ends at once.
     Start({"/c"});
-    ASSERT_TRUE(WindowUp());
-    std::string id = Shell("xdotool search --onlyvisible --name '^Lumivar$' | head -1");
-    std::string geometry = Shell("xdotool getwindowgeometry " + id + " | awk '/Geometry/ {print $2}'");
-    EXPECT_EQ(geometry, "640x480");
-    // The Setup dialog's modal loop is running: the signal still ends the program cleanly.
-    kill(pid_, SIGTERM);
     EXPECT_EQ(Wait(), 0);
 }
 

@@ -63,14 +63,6 @@ void StartPlatform(const PlatformOptions& options) {
 
 void StopPlatform() { lv::platform::Shutdown(); }
 
-static std::string Slurp(int fd) {
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    return out;
-}
-
 RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
     std::string dir = MakeTempDir();
     std::string outPath = dir + "/stdout", errPath = dir + "/stderr";

@@ -110,7 +110,9 @@ void FillSurface(Surface& s, const Rect& r, uint32_t value);
 bool AllocateSurface(Surface* s, int64_t width, int64_t height);
 HBITMAP AddBitmap(std::unique_ptr<BitmapObject> bitmap);
 
-// The largest surface the platform allocates, in bytes.
-constexpr uint64_t kMaxSurfaceBytes = uint64_t(1) << 30;
+// The largest surface the platform allocates, in bytes: enough for the largest
+// screen (8192x8192 in true colour), and a bound on what a small hostile bitmap
+// file can make the program allocate.
+constexpr uint64_t kMaxSurfaceBytes = uint64_t(256) << 20;
 
 }  // namespace lv::platform::gdi
