@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/lvtest.h"
@@ -109,6 +110,9 @@ struct EditCase {
     const char* value;
     std::string after;
 };
+
+// Test listings show a case by its name.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class ProfileEditTest : public ProfileTest, public ::testing::WithParamInterface<EditCase> {};
 
