@@ -19,6 +19,7 @@
 
 #include "image/dib.h"
 #include "internal.h"
+#include "support/lvtest.h"
 #include "shell/shell.h"
 #include "winapi.h"
 
@@ -152,20 +153,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    setenv("LUMIVAR_WINDIR", dir, 1);
-    lv::host::Settings s;
-    s.backend = "offscreen";
-    s.width = kScreenW;
-    s.height = kScreenH;
-    s.screenSet = true;
-    s.ticksSet = true;
-    s.timeSet = true;
-    s.stepRate = 0;
-    std::string error;
-    if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error)) {
-        std::fprintf(stderr, "platform start-up failed: %s\n", error.c_str());
-        return 1;
-    }
+    lvtest::StartPlatform({kScreenW, kScreenH, false, 0, 1000, dir, UINT32_MAX});
     cxScreen = kScreenW;
     cyScreen = kScreenH;
 
@@ -202,7 +190,7 @@ int main(int argc, char** argv) {
             std::printf("lumivar / bare read:     %.2f\n", ours / t["Limit_ReadFileBytes"]);
     }
 
-    lv::platform::Shutdown();
+    lvtest::StopPlatform();
     std::filesystem::remove_all(dir);
     return 0;
 }

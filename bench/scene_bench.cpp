@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "support/lvtest.h"
 #include "palette/sprite.h"
 #include "scene/motion.h"
 #include "scene/scene.h"
@@ -134,24 +134,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/lumivar-scene-bench-XXXXXX";
-    if (!mkdtemp(dir)) return 1;
-    setenv("LUMIVAR_WINDIR", dir, 1);
-
-    lv::host::Settings s;
-    s.backend = "offscreen";
-    s.width = kScreenW;
-    s.height = kScreenH;
-    s.screenSet = true;
-    s.ticksSet = true;
-    s.timeSet = true;
-    s.stepRate = 0;
-    s.timeLimitMs = UINT32_MAX;  // the clock moves at every tick reading
-    std::string error;
-    if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error)) {
-        std::fprintf(stderr, "platform start-up failed: %s\n", error.c_str());
-        return 1;
-    }
+    // The clock moves at every tick reading: no limit on the virtual time.
+    lvtest::StartPlatform({kScreenW, kScreenH, false, 0, 1000, "", UINT32_MAX});
     cxScreen = kScreenW;
     cyScreen = kScreenH;
 
@@ -186,7 +170,6 @@ int main(int argc, char** argv) {
         std::printf("MoveSprite / bare 50x75 xor copy (CPU time): %.1f\n", t["MoveSprite_50x75"] / t["Limit_XorCopy_50x75"]);
 
     EndDisplay();
-    lv::platform::Shutdown();
-    std::filesystem::remove_all(dir);
+    lvtest::StopPlatform();
     return 0;
 }

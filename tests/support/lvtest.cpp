@@ -19,6 +19,20 @@ namespace lvtest {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folders a process made, removed when it ends.
+struct TempDirs {
+    std::vector<fs::path> made;
+    ~TempDirs() {
+        std::error_code ignored;
+        for (const fs::path& p : made) fs::remove_all(p, ignored);
+    }
+};
+TempDirs g_tempDirs;
+
+}  // namespace
+
 std::string MakeTempDir() {
     static std::atomic<int> counter{0};
     const char* base = std::getenv("TEST_TMPDIR");
@@ -26,6 +40,7 @@ std::string MakeTempDir() {
     fs::path dir = root / ("lumivar-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    g_tempDirs.made.push_back(dir);
     return dir.string();
 }
 
@@ -54,6 +69,7 @@ void StartPlatform(const PlatformOptions& options) {
     s.timeSet = true;
     s.calendarTime = options.time;
     s.stepRate = 0;
+    s.timeLimitMs = options.timeLimitMs;
     std::string windir = options.windowsDir.empty() ? MakeTempDir() : options.windowsDir;
     setenv("LUMIVAR_WINDIR", windir.c_str(), 1);
     std::string error;

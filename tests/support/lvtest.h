@@ -18,9 +18,11 @@ struct PlatformOptions {
     uint32_t ticks = 0;
     int64_t time = 1000;
     std::string windowsDir;  // empty: a fresh temporary folder
+    uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
 };
 
-// Brings the platform up on the offscreen backend in this process.
+// Brings the platform up on the offscreen backend in this process; throws
+// std::runtime_error when it cannot.
 void StartPlatform(const PlatformOptions& options = {});
 // Shuts it down again.
 void StopPlatform();

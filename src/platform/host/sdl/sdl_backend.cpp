@@ -108,6 +108,8 @@ bool SdlBackend::Open(std::string* error) {
         *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
+    // An X display alone is used by name, so that its failure is reported as it is.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("SDL: ") + SDL_GetError();
         return false;
