@@ -22,7 +22,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
 }
 
-struct Spec {
+struct Layout {
     int bpp = 8;
     uint32_t compression = BI_RGB;
     int width = 0, height = 0;
@@ -32,7 +32,7 @@ struct Spec {
 };
 
 // pixels: rows top first; values are indices, raw 16/32-bit words, or 0x00RRGGBB for 24 bits.
-Dib Build(const Spec& s, const std::vector<std::vector<uint32_t>>& pixels, const std::vector<uint8_t>& rle = {}) {
+Dib Build(const Layout& s, const std::vector<std::vector<uint32_t>>& pixels, const std::vector<uint8_t>& rle = {}) {
     Dib d;
     size_t stride = ((size_t(s.width) * size_t(s.bpp) + 31) / 32) * 4;
     size_t bitsSize = rle.empty() ? stride * size_t(s.height) : rle.size();
@@ -102,7 +102,7 @@ protected:
 
 struct FormatCase {
     const char* name;
-    Spec spec;
+    Layout layout;
     std::vector<std::vector<uint32_t>> pixels;  // 3 x 2, top row first
     std::vector<uint8_t> rle;
     uint32_t expected[2][3];  // colours on the screen
@@ -137,7 +137,7 @@ std::vector<FormatCase> FormatCases() {
 TEST_F(GdiDibTest, EachFormatLandsInPlaceWithItsColours) {
     for (const FormatCase& c : FormatCases()) {
         SCOPED_TRACE(c.name);
-        Dib d = Build(c.spec, c.pixels, c.rle);
+        Dib d = Build(c.layout, c.pixels, c.rle);
         for (bool inBlock : {false, true}) {
             const uint8_t* p = inBlock ? InBlock(d.bytes) : d.bytes.data();
             // Draw at (5, 7) with the source counted from the bottom row.
@@ -159,7 +159,7 @@ TEST_F(GdiDibTest, EachFormatLandsInPlaceWithItsColours) {
 
 TEST_F(GdiDibTest, TheSaversWholeScreenCallShowsTheTopLeftPart) {
     // Larger than the 64 x 48 screen: its top-left corner shows.
-    Spec big{24, BI_RGB, 70, 60};
+    Layout big{24, BI_RGB, 70, 60};
     std::vector<std::vector<uint32_t>> px(60, std::vector<uint32_t>(70));
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 70; ++x) px[size_t(y)][size_t(x)] = uint32_t(y << 8 | x);
@@ -172,7 +172,7 @@ TEST_F(GdiDibTest, TheSaversWholeScreenCallShowsTheTopLeftPart) {
     // Smaller: it sits at the top-left, the rest stays black.
     auto& s = Disp().screen;
     std::fill(s.bits.begin(), s.bits.end(), 0);
-    Spec small{24, BI_RGB, 10, 5};
+    Layout small{24, BI_RGB, 10, 5};
     std::vector<std::vector<uint32_t>> spx(5, std::vector<uint32_t>(10, W));
     spx[0][0] = R;
     spx[4][9] = Bl;
@@ -186,7 +186,7 @@ TEST_F(GdiDibTest, TheSaversWholeScreenCallShowsTheTopLeftPart) {
 
 TEST_F(GdiDibTest, BandOfScanLines) {
     // Bits holding only rows 1 and 2 (counted from the bottom) of a 4-row image.
-    Spec s{8, BI_RGB, 4, 4, false, {K, R, Gr, Bl}};
+    Layout s{8, BI_RGB, 4, 4, false, {K, R, Gr, Bl}};
     Dib full = Build(s, {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {1, 2, 3, 1}});
     std::vector<uint8_t> band(full.bytes.begin(), full.bytes.begin() + long(full.bitsOffset));
     band.insert(band.end(), full.bytes.begin() + long(full.bitsOffset) + 4, full.bytes.begin() + long(full.bitsOffset) + 12);
@@ -203,7 +203,7 @@ TEST_F(GdiDibTest, BandOfScanLines) {
 }
 
 TEST_F(GdiDibTest, RefusedVariantsDrawNothing) {
-    Spec base{8, BI_RGB, 2, 2, false, {R, Gr}};
+    Layout base{8, BI_RGB, 2, 2, false, {R, Gr}};
     Dib good = Build(base, {{1, 1}, {1, 1}});
     struct Case {
         const char* name;
@@ -243,7 +243,7 @@ TEST_F(GdiDibTest, RefusedVariantsDrawNothing) {
 }
 
 TEST_F(GdiDibTest, ShortBlocksAreNeverReadPast) {
-    Spec s{8, BI_RGB, 4, 3, false, std::vector<uint32_t>(256, Gr)};
+    Layout s{8, BI_RGB, 4, 3, false, std::vector<uint32_t>(256, Gr)};
     Dib d = Build(s, {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}});
     // The rows end one byte early: refused whole.
     std::vector<uint8_t> shortBits(d.bytes.begin(), d.bytes.end() - 1);
@@ -271,7 +271,7 @@ TEST_F(GdiDibTest, ShortBlocksAreNeverReadPast) {
     ReleaseDC(nullptr, dc);
     // An encoded stream that runs into the end of its block without an end
     // marker: what it holds is drawn, the rest is colour 0.
-    Spec rs{8, BI_RLE8, 4, 2, false, {K, R}};
+    Layout rs{8, BI_RLE8, 4, 2, false, {K, R}};
     Dib r = Build(rs, {}, {4, 1, 0, 0, 2});
     Put32(r.bytes, 20, 0);  // no size in the header: the block bounds the stream
     EXPECT_EQ(Paint(InBlock(r.bytes), r.bitsOffset, 4, 2, 0, 2), 2);
@@ -282,7 +282,7 @@ TEST_F(GdiDibTest, ShortBlocksAreNeverReadPast) {
 }
 
 TEST_F(GdiDibTest, CreateDIBitmapMakesAScreenFormatCopy) {
-    Spec s{8, BI_RGB, 3, 2, false, {K, R, Gr, Bl}};
+    Layout s{8, BI_RGB, 3, 2, false, {K, R, Gr, Bl}};
     Dib d = Build(s, {{1, 2, 3}, {3, 2, 1}});
     const uint8_t* p = InBlock(d.bytes);
     HDC dc = GetDC(nullptr);
@@ -319,7 +319,7 @@ TEST_F(GdiDibPaletteTest, ColoursGoThroughTheRealisedPalette) {
     RealizePalette(dc);
     for (int bpp : {8, 24}) {
         SCOPED_TRACE(bpp);
-        Spec s{bpp, BI_RGB, 4, 1, false, bpp == 8 ? table : std::vector<uint32_t>{}};
+        Layout s{bpp, BI_RGB, 4, 1, false, bpp == 8 ? table : std::vector<uint32_t>{}};
         Dib d = bpp == 8 ? Build(s, {{0, 1, 2, 3}}) : Build(s, {{0x102030, 0x415161, 0x708090, 0xFE0101}});
         const uint8_t* p = InBlock(d.bytes);
         EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, p + d.bitsOffset,
@@ -351,7 +351,7 @@ TEST(DibDecodeTest, DecodesOnlyTheRowsAskedFor) {
     namespace dib = lv::platform::dib;
     for (uint32_t compression : {uint32_t(BI_RGB), uint32_t(BI_RLE8)}) {
         SCOPED_TRACE(compression);
-        Spec s{8, compression, 16, 100, false, {K, W}};
+        Layout s{8, compression, 16, 100, false, {K, W}};
         std::vector<uint8_t> rle;
         for (int y = 0; y < 100; ++y) rle.insert(rle.end(), {16, 1, 0, 0});
         rle.insert(rle.end(), {0, 1});
