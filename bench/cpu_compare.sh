@@ -23,7 +23,7 @@ fi
 [ -x "$lumivar" ] || { echo "no lumivar binary at $lumivar" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/lumivar-cpu.XXXXXX)
-Xvfb $display -ac -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb $display -ac -noreset -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

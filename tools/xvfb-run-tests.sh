@@ -23,7 +23,7 @@ if [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock" 2>/dev/null)" 2>/dev/null; th
   exit 1
 fi
 log=$(mktemp /tmp/lumivar-xvfb.XXXXXX.log)
-Xvfb "$display" -ac -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1 &
+Xvfb "$display" -ac -noreset -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1 &
 xvfb_pid=$!
 stop() {
   kill "$xvfb_pid" 2>/dev/null

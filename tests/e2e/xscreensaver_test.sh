@@ -41,7 +41,7 @@ trap cleanup EXIT
 install -m 755 "$binary" "$work/lumivar"
 mkdir -p "$work/windows" && chown "$user" "$work/windows"
 
-Xvfb $display -ac -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb $display -ac -noreset -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
