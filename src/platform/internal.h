@@ -142,6 +142,7 @@ struct PlatformState {
     HWND active = nullptr;
     HWND focus = nullptr;
     HWND capture = nullptr;
+    HWND sysModal = nullptr;                // keeps the input grabbed while it lives
 
     std::deque<MSG> queue;
     bool quitPosted = false;

@@ -428,6 +428,11 @@ BOOL IsWindowEnabled(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus(void);
 HWND GetActiveWindow(void);
+// Makes a window system-modal: keyboard and mouse stay with it and its dialogs,
+// so that no other program can be reached past it (on a real screen, the
+// program grabs the input; under a screen saver daemon, nothing is grabbed).
+// Returns the window that was system-modal before; 0 releases it.
+HWND SetSysModalWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
 void GetWindowRect(HWND hwnd, LPRECT rect);
 void GetClientRect(HWND hwnd, LPRECT rect);

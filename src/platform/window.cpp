@@ -167,7 +167,7 @@ void DestroyAllWindows() {
     P().windows.Clear();
     P().zorder.clear();
     P().classes.clear();
-    P().active = P().focus = P().capture = nullptr;
+    P().active = P().focus = P().capture = P().sysModal = nullptr;
     ForgetSavedBits();
 }
 
@@ -249,6 +249,7 @@ BOOL DestroyWindow(HWND hwnd) {
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     if (p.focus == hwnd) p.focus = nullptr;
     if (p.capture == hwnd) p.capture = nullptr;
+    if (p.sysModal == hwnd) SetSysModalWindow(nullptr);
     if (p.active == hwnd) p.active = nullptr;
     p.zorder.erase(std::remove(p.zorder.begin(), p.zorder.end(), hwnd), p.zorder.end());
     std::erase_if(p.queue, [&](const MSG& m) { return m.hwnd == hwnd; });
@@ -352,6 +353,17 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus(void) { return P().focus; }
+
+HWND SetSysModalWindow(HWND hwnd) {
+    PlatformState& p = P();
+    HWND old = p.sysModal;
+    if (hwnd && !GetWindowObject(hwnd)) return old;
+    p.sysModal = hwnd;
+    // The host keeps the input from other programs; embedded in a daemon's
+    // window it is the daemon that holds the input, and nothing is grabbed.
+    if (p.host && !p.host->Embedded() && (hwnd != nullptr) != (old != nullptr)) p.host->GrabInput(hwnd != nullptr);
+    return old;
+}
 HWND GetActiveWindow(void) { return P().active; }
 
 HWND GetParent(HWND hwnd) {

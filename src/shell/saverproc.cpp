@@ -36,6 +36,10 @@ LRESULT SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         } else {
             GetCursorPos(&ptStart);
             fPasswordProtected = (WORD)LoadSceneForRun(hwnd);
+            // A protected saver keeps keyboard and mouse to itself, so that no
+            // shortcut of the desktop walks around it.
+            if (fPasswordProtected)
+                SetSysModalWindow(hwnd);
         }
         return 0;
 

@@ -8,6 +8,7 @@
 #include "palette/sprite.h"
 #include "scene/motion.h"
 #include "scene/scene.h"
+#include "host/offscreen/offscreen.h"
 #include "shell/saver_fixture.h"
 
 namespace {
@@ -286,6 +287,21 @@ TEST_F(ShellTest, ProtectionBitIsTheResult) {
         WriteControlIni(c.ini);
         EXPECT_EQ(LoadSceneForRun(0), c.result) << c.ini;
         EXPECT_EQ(GetDisplayState(), STATE_BUILD);
+    }
+}
+
+TEST_F(ShellTest, ProtectedRunKeepsTheInputToItself) {
+    const struct { const char* ini; bool grabbed; } cases[] = {
+        {"", false},
+        {"[ScreenSaver.Lumivar]\nPWProtected=1\n", true},
+    };
+    for (const auto& c : cases) {
+        Start({160, 120});
+        WriteControlIni(c.ini);
+        CreateSaverWindow();
+        EXPECT_EQ(lv::host::OffscreenInputGrabbed(), c.grabbed) << c.ini;
+        EXPECT_EQ(SetSysModalWindow(0) == hwnd, c.grabbed);
+        EXPECT_FALSE(lv::host::OffscreenInputGrabbed());
     }
 }
 
