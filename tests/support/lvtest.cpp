@@ -79,9 +79,12 @@ void StartPlatform(const PlatformOptions& options) {
 
 void StopPlatform() { lv::platform::Shutdown(); }
 
-RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-    std::string dir = MakeTempDir();
-    std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+namespace {
+
+// Starts the binary in a child process with the extra environment, its output
+// sent to files when paths are given.
+pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::string& outPath, const std::string& errPath) {
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -92,7 +95,8 @@ RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::s
             else
                 setenv(k.c_str(), v.c_str(), 1);
         }
-        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
+        if (!outPath.empty() && (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)))
+            _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(LUMIVAR_BINARY));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -100,6 +104,15 @@ RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::s
         execv(LUMIVAR_BINARY, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+}  // namespace
+
+RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    std::string dir = MakeTempDir();
+    std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+    pid_t pid = Spawn(args, env, outPath, errPath);
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult r;
@@ -110,24 +123,7 @@ RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::s
 }
 
 pid_t StartLumivar(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        setenv("LUMIVAR_BACKEND", "offscreen", 1);
-        for (const auto& [k, v] : env) {
-            if (v.empty())
-                unsetenv(k.c_str());
-            else
-                setenv(k.c_str(), v.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(LUMIVAR_BINARY));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(LUMIVAR_BINARY, argv.data());
-        _exit(127);
-    }
-    return pid;
+    return Spawn(args, env, "", "");
 }
 
 int WaitLumivar(pid_t pid, int timeoutMs) {

@@ -63,16 +63,9 @@ void ResetGdiState() {
 
 void InitGdi() {
     PlatformState& p = P();
-    p.dcs.Clear();
-    p.bitmaps.Clear();
-    p.brushes.Clear();
-    p.pens.Clear();
-    p.palettes.Clear();
-    p.fonts.Clear();
-    gdi::ResetGdiState();
+    ShutdownGdi();
 
     Display& d = p.display;
-    d = Display{};
     host::ScreenMode mode = p.host->Screen();
     d.truecolor = mode.truecolor;
     d.screen.Allocate(mode.width, mode.height, d.truecolor ? 4 : 1);
