@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumivar needs to build, run and test, when they
-# are missing. Run as root (or through sudo).
+# are missing, with apt-get as root (through sudo when run by another user).
 set -euo pipefail
 
 packages=(
@@ -18,10 +18,13 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  echo "tools/deps.sh: these packages are missing: ${missing[*]}; run me as root (sudo tools/deps.sh)" >&2
-  exit 1
+  if ! command -v sudo >/dev/null; then
+    echo "tools/deps.sh: these packages are missing: ${missing[*]}; run me as root" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
