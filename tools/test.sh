@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Lumivar and runs every test. With --sanitize, builds in build-asan
 # with AddressSanitizer and UndefinedBehaviorSanitizer instead.
-# Tests of the SDL backend need an X display: they run when DISPLAY is set
-# (tools/xvfb-run-tests.sh provides one) and are skipped otherwise.
+# Tests of the SDL backend need an X display: without DISPLAY they run on an
+# Xvfb of their own (tools/xvfb-run-tests.sh), and are skipped when there is
+# no Xvfb either.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,4 +18,6 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+run=()
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then run=(tools/xvfb-run-tests.sh); fi
+"${run[@]}" ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
