@@ -3,7 +3,10 @@
 // any other.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "image/bmp_builder.h"
@@ -26,17 +29,19 @@ struct SaverRun {
 
     // Runs the saver on the file given by its bytes, takes a picture after a
     // second and ends with a key.
-    lvtest::RunResult Go(const std::string& fileName, const std::string& bytes, lvtest::Picture* picture) {
+    lvtest::RunResult Go(const std::string& fileName, const std::string& bytes, lvtest::Picture* picture,
+                         std::map<std::string, std::string> env = {}) {
         lvtest::WriteFile(dir + "/" + fileName, bytes);
         std::string dos = "z:";
         for (char c : dir + "/" + fileName) dos.push_back(c == '/' ? '\\' : c);
         lvtest::WriteFile(dir + "/control.ini", "[ScreenSaver.Lumivar]\nImageFile=" + dos + "\nPWProtected=0\n");
         lvtest::WriteFile(dir + "/script", "1000 snapshot " + dir + "/shot.png\n1100 key a\n");
-        auto r = lvtest::RunLumivar({}, {{"LUMIVAR_WINDIR", dir},
-                                         {"LUMIVAR_SCRIPT", dir + "/script"},
-                                         {"LUMIVAR_SCREEN", "160x120"},
-                                         {"LUMIVAR_TIME", "1000"},
-                                         {"LUMIVAR_TIME_LIMIT", "30"}});
+        env.insert({{"LUMIVAR_WINDIR", dir},
+                    {"LUMIVAR_SCRIPT", dir + "/script"},
+                    {"LUMIVAR_SCREEN", "160x120"},
+                    {"LUMIVAR_TIME", "1000"},
+                    {"LUMIVAR_TIME_LIMIT", "30"}});
+        auto r = lvtest::RunLumivar({}, env);
         if (picture) {
             EXPECT_TRUE(lvtest::ReadPicture(dir + "/shot.png", picture));
         }
@@ -83,6 +88,40 @@ TEST(ImageRun, SceneFileSpriteMovesInItsColours) {
 
 // Files that the loaders refuse, or that the decoder cannot paint: the run
 // goes on (the random scene, or a black screen) and ends normally on a key.
+TEST(ImageRun, SceneWithTheBeepSoundsATonePerBounce) {
+    // A 16x12 sprite stepping 30 pixels across a 160-pixel screen bounces
+    // every few moves; each bounce sounds 10 ms of one of eight tones.
+    SaverRun run;
+    bmptest::Scene sc;
+    sc.cx = 16;
+    sc.cy = 12;
+    sc.dx = 30;
+    sc.dy = 0;
+    sc.beep = 1;
+    lvtest::WriteFile(run.dir + "/tones.txt", "");
+    auto r = run.Go("beep.lmv", bmptest::SceneRecord(sc) + bmptest::BmpFile(Picture8(16, 12)), nullptr,
+                    {{"LUMIVAR_TONES", run.dir + "/tones.txt"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream log(lvtest::ReadFile(run.dir + "/tones.txt"));
+    std::string line;
+    int tones = 0;
+    unsigned lastStop = 0;
+    while (std::getline(log, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        unsigned hz = 0, start = 0, stop = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%u %u %u", &hz, &start, &stop), 3) << line;
+        EXPECT_EQ(hz % 110, 0u) << line;
+        EXPECT_GE(hz, 110u);
+        EXPECT_LE(hz, 880u);
+        EXPECT_GE(stop - start, 10u) << line;
+        EXPECT_GE(start, lastStop) << line;
+        lastStop = stop;
+        ++tones;
+    }
+    // About 250 moves in the first second, one bounce in every four or five.
+    EXPECT_GT(tones, 20);
+}
+
 TEST(ImageRun, HostileFilesEndTheRunNormally) {
     std::string sound = bmptest::BmpFile(Picture8(20, 10));
     std::string hugeCount = sound;
