@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "image/bmp_builder.h"
 #include "image/dib.h"
 #include "internal.h"
 #include "support/lvtest.h"
@@ -32,46 +33,15 @@ constexpr int kScreenH = 1080;
 std::string g_hostPath;  // the bitmap file
 std::string g_dosPath;   // the same, as the saver names it
 
-void Put16(std::string& s, uint32_t v) {
-    s.push_back(char(v & 0xFF));
-    s.push_back(char((v >> 8) & 0xFF));
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 // Writes the 8-bit test image: a 256-colour table and a pattern of diagonal bands.
 bool WriteTestImage(const std::string& path) {
-    const uint32_t cbTable = 256 * 4, cbBits = uint32_t(kImageSize) * kImageSize;
-    std::string head = "BM";
-    Put32(head, 14 + 40 + cbTable + cbBits);
-    Put32(head, 0);
-    Put32(head, 14 + 40 + cbTable);
-    Put32(head, 40);
-    Put32(head, kImageSize);
-    Put32(head, kImageSize);
-    Put16(head, 1);
-    Put16(head, 8);
-    Put32(head, 0);
-    Put32(head, cbBits);
-    Put32(head, 2835);
-    Put32(head, 2835);
-    Put32(head, 0);
-    Put32(head, 0);
-    for (int i = 0; i < 256; ++i) {
-        head.push_back(char(i));
-        head.push_back(char((i * 3) & 0xFF));
-        head.push_back(char(255 - i));
-        head.push_back('\0');
-    }
+    bmptest::Image im = bmptest::MakeImage(kImageSize, kImageSize, 8);
+    for (uint32_t i = 0; i < 256; ++i) im.colors.push_back(((255 - i) << 16) | (((i * 3) & 0xFF) << 8) | i);
+    for (int y = 0; y < kImageSize; ++y)
+        for (int x = 0; x < kImageSize; ++x) im.At(x, y) = uint32_t(((x + y) / 16 + (x ^ y)) & 0xFF);
+    std::string bytes = bmptest::BmpFile(im);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(head.data(), std::streamsize(head.size()));
-    std::vector<char> row(kImageSize);
-    for (int y = 0; y < kImageSize; ++y) {
-        for (int x = 0; x < kImageSize; ++x) row[size_t(x)] = char(((x + y) / 16 + (x ^ y)) & 0xFF);
-        f.write(row.data(), std::streamsize(row.size()));
-    }
+    f.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(f);
 }
 

@@ -69,14 +69,27 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
+namespace {
+
+constexpr COLORREF kInvalidColor = 0xFFFFFFFFu;
+
+// The surface and device pixel a DC's point falls on; false outside its clip.
+bool PixelTarget(HDC hdc, int x, int y, DcObject** dc, Surface** surface, Rect* pixel) {
+    *dc = GetDc(hdc);
+    if (!*dc) return false;
+    *surface = TargetSurface(**dc);
+    if (!*surface) return false;
+    *pixel = ToDevice(**dc, x, y, int64_t(x) + 1, int64_t(y) + 1);
+    return !RectEmpty(Intersect(*pixel, DeviceClip(**dc)));
+}
+
+}  // namespace
+
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    constexpr COLORREF kInvalid = 0xFFFFFFFFu;
-    DcObject* dc = GetDc(hdc);
-    if (!dc) return kInvalid;
-    Surface* s = TargetSurface(*dc);
-    if (!s) return kInvalid;
-    Rect p = ToDevice(*dc, x, y, int64_t(x) + 1, int64_t(y) + 1);
-    if (RectEmpty(Intersect(p, DeviceClip(*dc)))) return kInvalid;
+    DcObject* dc;
+    Surface* s;
+    Rect p;
+    if (!PixelTarget(hdc, x, y, &dc, &s, &p)) return kInvalidColor;
     uint32_t v = ResolveColor(*dc, color);
     WritePixel(*s, p.left, p.top, v);
     if (DrawsOnScreen(*dc)) P().display.MarkDirty(p);
@@ -84,12 +97,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
-    constexpr COLORREF kInvalid = 0xFFFFFFFFu;
-    DcObject* dc = GetDc(hdc);
-    if (!dc) return kInvalid;
-    Surface* s = TargetSurface(*dc);
-    if (!s) return kInvalid;
-    Rect p = ToDevice(*dc, x, y, int64_t(x) + 1, int64_t(y) + 1);
-    if (RectEmpty(Intersect(p, DeviceClip(*dc)))) return kInvalid;
+    DcObject* dc;
+    Surface* s;
+    Rect p;
+    if (!PixelTarget(hdc, x, y, &dc, &s, &p)) return kInvalidColor;
     return ColorRefOf(PixelToRgb(ReadPixel(*s, p.left, p.top)));
 }

@@ -147,12 +147,12 @@ bool Document::Set(std::string_view section, std::string_view key, std::string_v
     return true;
 }
 
-bool Document::DeleteKey(std::string_view section, std::string_view key) {
-    key = Trim(key);
+template <class Pred>
+bool Document::RemoveLines(Pred doomed) {
     std::string out;
     bool changed = false;
     for (const Line& line : lines_) {
-        if (line.kind == Kind::Entry && InSection(line, section) && EqualsIgnoreCase(line.name, key)) {
+        if (doomed(line)) {
             changed = true;
             continue;
         }
@@ -164,22 +164,17 @@ bool Document::DeleteKey(std::string_view section, std::string_view key) {
     return true;
 }
 
+bool Document::DeleteKey(std::string_view section, std::string_view key) {
+    key = Trim(key);
+    return RemoveLines([&](const Line& line) {
+        return line.kind == Kind::Entry && InSection(line, section) && EqualsIgnoreCase(line.name, key);
+    });
+}
+
 bool Document::DeleteSection(std::string_view section) {
-    std::string out;
-    bool changed = false;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line& line = lines_[i];
-        bool doomed = line.kind == Kind::Section ? EqualsIgnoreCase(line.name, Trim(section)) : InSection(line, section);
-        if (doomed) {
-            changed = true;
-            continue;
-        }
-        out.append(text_, line.begin, line.end - line.begin);
-    }
-    if (!changed) return false;
-    text_ = std::move(out);
-    Parse();
-    return true;
+    return RemoveLines([&](const Line& line) {
+        return line.kind == Kind::Section ? EqualsIgnoreCase(line.name, Trim(section)) : InSection(line, section);
+    });
 }
 
 bool Document::ValidSectionName(std::string_view section) {

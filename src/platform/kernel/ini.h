@@ -61,6 +61,9 @@ private:
     std::string_view ValueOf(const Line& line) const;
     bool InSection(const Line& line, std::string_view section) const;
     void Replace(size_t begin, size_t end, std::string_view with);
+    // Drops every line for which doomed(line) holds; false when none did.
+    template <class Pred>
+    bool RemoveLines(Pred doomed);
 
     std::string text_;
     std::vector<Line> lines_;
