@@ -36,8 +36,8 @@ void Pump() {
     }
 }
 
-// The random scene with a fixed geometry, built and erased, ready to move.
-void BuildScene(SHORT cx, SHORT cy) {
+// The default scene of a fixed seed, with a sprite of cx x cy and its points.
+void SetFixedScene(SHORT cx, SHORT cy) {
     SeedRandomGenerator(1);
     SetDefaultScene();
     SCENEGEOMETRY g;
@@ -48,6 +48,11 @@ void BuildScene(SHORT cx, SHORT cy) {
     g.dy = 5;
     g.nPoints = (SHORT)(cx * cy);
     SetSceneGeometry(&g);
+}
+
+// The random scene with a fixed geometry, built and erased, ready to move.
+void BuildScene(SHORT cx, SHORT cy) {
+    SetFixedScene(cx, cy);
     SetDisplayState(STATE_BUILD);
     IdleStep(g_hwnd);
     Pump();
@@ -74,14 +79,7 @@ void BM_BuildStep(benchmark::State& state) {
     const SHORT cx = (SHORT)state.range(0), cy = (SHORT)state.range(1);
     for (auto _ : state) {
         state.PauseTiming();
-        SeedRandomGenerator(1);
-        SetDefaultScene();
-        SCENEGEOMETRY g;
-        GetSceneGeometry(&g);
-        g.cx = cx;
-        g.cy = cy;
-        g.nPoints = (SHORT)(cx * cy);
-        SetSceneGeometry(&g);
+        SetFixedScene(cx, cy);
         SetDisplayState(STATE_BUILD);
         state.ResumeTiming();
         IdleStep(g_hwnd);
@@ -139,17 +137,7 @@ int main(int argc, char** argv) {
     cxScreen = kScreenW;
     cyScreen = kScreenH;
 
-    // The saver window as WinMain makes it in run mode.
-    WNDCLASS wc{};
-    wc.style = CS_SAVEBITS | CS_BYTEALIGNWINDOW;
-    wc.lpfnWndProc = SCREENSAVERPROC;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    wc.lpszClassName = szAppName;
-    RegisterClass(&wc);
-    g_hwnd = CreateWindow(szAppName, 0, WS_POPUP, 0, 0, cxScreen, cyScreen, 0, 0, 0, 0);
-    ShowWindow(g_hwnd, SW_SHOW);
-    UpdateWindow(g_hwnd);
+    g_hwnd = lvtest::CreateSaverWindow();
     Pump();
 
     benchmark::RegisterBenchmark("IdleStep_Color", BM_IdleStep_Color);

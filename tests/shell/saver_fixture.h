@@ -31,20 +31,7 @@ protected:
     // (fConfigure), covering the screen in run mode; then handles what the
     // creation queued, painting the window black.
     HWND CreateSaverWindow() {
-        WNDCLASS wc{};
-        wc.style = CS_SAVEBITS | CS_BYTEALIGNWINDOW;
-        wc.lpfnWndProc = SCREENSAVERPROC;
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-        wc.lpszClassName = szAppName;
-        RegisterClass(&wc);
-        if (fConfigure)
-            hwnd = CreateWindow(szAppName, 0, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 0, 0, 0, 0);
-        else
-            hwnd = CreateWindow(szAppName, 0, WS_POPUP, 0, 0, cxScreen, cyScreen, 0, 0, 0, 0);
-        ShowWindow(hwnd, SW_SHOW);
-        UpdateWindow(hwnd);
+        hwnd = lvtest::CreateSaverWindow();
         return hwnd;
     }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "internal.h"
+#include "shell/shell.h"
 
 namespace lvtest {
 
@@ -78,6 +79,22 @@ void StartPlatform(const PlatformOptions& options) {
 }
 
 void StopPlatform() { lv::platform::Shutdown(); }
+
+HWND CreateSaverWindow() {
+    WNDCLASS wc{};
+    wc.style = CS_SAVEBITS | CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = SCREENSAVERPROC;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = szAppName;
+    RegisterClass(&wc);
+    HWND hwnd = fConfigure ? CreateWindow(szAppName, 0, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, 0, 0, 0, 0)
+                           : CreateWindow(szAppName, 0, WS_POPUP, 0, 0, cxScreen, cyScreen, 0, 0, 0, 0);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    return hwnd;
+}
 
 namespace {
 

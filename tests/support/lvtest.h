@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi.h"
+
 namespace lvtest {
 
 struct PlatformOptions {
@@ -26,6 +28,11 @@ struct PlatformOptions {
 void StartPlatform(const PlatformOptions& options = {});
 // Shuts it down again.
 void StopPlatform();
+
+// Registers the saver's window class and creates, shows and paints its window
+// as WinMain does: covering the screen in run mode, with default placement in
+// configure mode (fConfigure). cxScreen and cyScreen must be set.
+HWND CreateSaverWindow();
 
 // A fresh, empty folder under the test temporary directory.
 std::string MakeTempDir();
