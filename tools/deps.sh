@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libpng-dev libx11-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 binutils-mingw-w64-x86-64
+  libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick xscreensaver xscreensaver-data
