@@ -113,6 +113,15 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         }
         s->timeLimitMs = seconds * 1000u;
     }
+    if (const char* v = Env("LUMIVAR_RECORD")) s->record = v;
+    if (const char* v = Env("LUMIVAR_RECORD_FPS")) {
+        int fps = 0;
+        if (!ParseNumber(std::string_view(v), &fps) || fps < 1 || fps > 50) {
+            *error = Bad("LUMIVAR_RECORD_FPS", v, "frames per second, 1 to 50");
+            return false;
+        }
+        s->recordFps = fps;
+    }
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
