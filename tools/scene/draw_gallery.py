@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the gallery as PNG files (no third-party pictures):
-rings and a dusk sky for still images whose palette cycles, a star and an orb
+rings (an 8-bit BMP whose colour table runs round the colour wheel) and a dusk
+sky for still images, a star and an orb
 for scene sprites. Usage: draw_gallery.py OUTDIR"""
 import math
 import struct
@@ -27,14 +28,31 @@ def write_png(path, width, height, pixel):
         f.write(chunk(b"IEND", b""))
 
 
+def write_bmp8(path, width, height, colours, index):
+    """An 8-bit BMP whose colour table is given in order; index(x, y) picks the entry."""
+    stride = (width + 3) & ~3
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in colours)
+    rows = bytearray()
+    for y in range(height - 1, -1, -1):
+        rows += bytes(index(x, y) for x in range(width)) + bytes(stride - width)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(rows), 0, 0, len(colours), 0)
+    off = 14 + len(info) + len(table)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", off + len(rows), 0, 0, off) + info + table + rows)
+
+
 def hue(t):
     """A colour wheel: t in 0..1 to r, g, b."""
-    return tuple(127.5 + 127.5 * math.cos(2 * math.pi * (t - k / 3)) for k in range(3))
+    return tuple(int(127.5 + 127.5 * math.cos(2 * math.pi * (t - k / 3))) for k in range(3))
+
+
+RING_COLOURS = 32
 
 
 def rings(x, y):
-    d = math.hypot(x - 100, y - 75)
-    return hue((d / 60.0) % 1.0)
+    """The ring a pixel lies on: colour-table entries in the order of the wheel."""
+    d = math.hypot(x - 64, y - 48)
+    return int(d / 2.0) % RING_COLOURS
 
 
 def dusk(x, y):
@@ -72,7 +90,7 @@ def orb(x, y):
 
 def main():
     out = sys.argv[1]
-    write_png(out + "/rings.png", 200, 150, rings)
+    write_bmp8(out + "/rings.bmp", 128, 96, [hue(i / RING_COLOURS) for i in range(RING_COLOURS)], rings)
     write_png(out + "/dusk.png", 200, 150, dusk)
     write_png(out + "/star.png", 48, 48, star)
     write_png(out + "/orb.png", 40, 40, orb)
