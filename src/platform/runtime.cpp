@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/font.h"
 #include "internal.h"
 #include "kernel/file.h"
 #include "kernel/memory.h"
@@ -113,6 +114,14 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         }
         s->timeLimitMs = seconds * 1000u;
     }
+    if (const char* v = Env("LUMIVAR_FONT")) {
+        std::string why;
+        if (!font::CheckFontFile(v, &why)) {
+            *error = Bad("LUMIVAR_FONT", v, ("a font file (" + why + ")").c_str());
+            return false;
+        }
+        s->fontFile = v;
+    }
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
@@ -128,6 +137,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
         return false;
     }
     p.windowsDir = WindowsDirectory();
+    font::Configure(settings.fontFile);
     InitGdi();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;

@@ -133,6 +133,7 @@ struct Settings {
     std::string snapshot;                // LUMIVAR_SNAPSHOT
     std::string toneLog;                 // LUMIVAR_TONES
     uint32_t timeLimitMs = 300000;       // LUMIVAR_TIME_LIMIT in seconds of virtual time
+    std::string fontFile;                // LUMIVAR_FONT: pins the text face; empty: fontconfig's sans-serif
     // Embedding in a screen saver daemon's window
     bool embedded = false;
     unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window
