@@ -21,6 +21,7 @@ struct PlatformOptions {
     int64_t time = 1000;
     std::string windowsDir;  // empty: a fresh temporary folder
     uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
+    std::string script;             // the offscreen input script's text (written to a file), if any
 };
 
 // Brings the platform up on the offscreen backend in this process; throws
