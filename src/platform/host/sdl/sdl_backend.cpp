@@ -18,6 +18,7 @@
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
 #include "host/sdl/x11_root.h"
+#include "host/sdl/x11_watch.h"
 
 namespace lv::host {
 
@@ -94,6 +95,8 @@ private:
     int64_t lastPumpNs_ = 0;
     sdl::Tone tone_;
     sdl::QuitSignals signals_;
+    bool x11_ = false;               // on an X display: its loss ends the program
+    sdl::X11WindowWatch watch_;      // a daemon's window, watched for its destruction
 
     std::array<SDL_Cursor*, 8> cursors_{};  // by CursorShape
     std::deque<InputEvent> pending_;         // characters of a text event not yet taken
@@ -133,7 +136,11 @@ bool SdlBackend::Open(std::string* error) {
     }
     // On X11, the window surface goes straight to the server with shared memory, and
     // only the rectangles that changed are sent; a texture framebuffer would send all.
-    if (name == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (name == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl::InstallX11FailureHandlers();
+        x11_ = true;
+    }
 
     if (!MakeWindow(error) || !AttachSurface(error)) {
         Close();
@@ -166,6 +173,7 @@ bool SdlBackend::MakeWindow(std::string* error) {
     if (settings_.embedded) {
         unsigned long id = settings_.windowId;
         if (id == 0 && (id = sdl::RootWindowId(error)) == 0) return false;
+        if (x11_ && !watch_.Start(id, error)) return false;
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id)));
         if (!window_) {
             *error = "cannot draw into window " + std::to_string(id) + ": " + SDL_GetError();
@@ -260,6 +268,7 @@ void SdlBackend::CursorPosition(int* x, int* y) {
 void SdlBackend::Close() {
     tone_.Close();
     signals_.Restore();
+    watch_.Stop();
     if (window_) {
         if (!foreign_) {
             SDL_SetWindowKeyboardGrab(window_, SDL_FALSE);
@@ -307,6 +316,7 @@ bool SdlBackend::PollEvent(InputEvent* event) {
     // burst of steps the queue is pumped only every few milliseconds.
     const int64_t now = MonotonicNs();
     if (now - lastPumpNs_ >= kPumpIntervalNs) {
+        watch_.Check();
         SDL_PumpEvents();
         lastPumpNs_ = now;
     }
