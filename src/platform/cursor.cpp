@@ -7,8 +7,26 @@ namespace lv::platform {
 namespace {
 
 // Stock cursors are fixed values of the cursor kind; they are never freed.
-constexpr uintptr_t kArrowCursor = (uintptr_t(HandleKind::Cursor) << 24) | (1u << 16) | 1;
-constexpr uintptr_t kWaitCursor = (uintptr_t(HandleKind::Cursor) << 24) | (1u << 16) | 2;
+constexpr uintptr_t StockCursor(unsigned index) { return (uintptr_t(HandleKind::Cursor) << 24) | (1u << 16) | index; }
+
+struct StockEntry {
+    WORD id;                  // the resource number LoadCursor is given
+    host::CursorShape shape;
+};
+// Index + 1 is the handle's slot.
+constexpr StockEntry kStock[] = {
+    {32512, host::CursorShape::Arrow},    {32514, host::CursorShape::Wait},     {32513, host::CursorShape::IBeam},
+    {32642, host::CursorShape::SizeNWSE}, {32643, host::CursorShape::SizeNESW}, {32644, host::CursorShape::SizeWE},
+    {32645, host::CursorShape::SizeNS},   {32646, host::CursorShape::SizeAll},
+};
+constexpr unsigned kStockCount = sizeof(kStock) / sizeof(kStock[0]);
+
+// The stock entry of a cursor handle value, or null when it is none.
+const StockEntry* FindStock(uintptr_t value) {
+    for (unsigned i = 0; i < kStockCount; ++i)
+        if (value == StockCursor(i + 1)) return &kStock[i];
+    return nullptr;
+}
 
 struct HostCursor {
     bool known = false;
@@ -24,7 +42,8 @@ void UpdateHostCursor() {
     if (!p.host) return;
     const uintptr_t current = HandleValue(p.cursor);
     const bool visible = current != 0 && p.cursorCount >= 0;
-    const host::CursorShape shape = current == kWaitCursor ? host::CursorShape::Wait : host::CursorShape::Arrow;
+    const StockEntry* stock = FindStock(current);
+    const host::CursorShape shape = stock ? stock->shape : host::CursorShape::Arrow;
     if (g_shown.known && g_shown.visible == visible && (!visible || g_shown.shape == shape)) return;
     g_shown = HostCursor{true, shape, visible};
     p.host->SetCursor(shape, visible);
@@ -38,8 +57,8 @@ using namespace lv::platform;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance) return nullptr;  // the program carries no cursor resources
-    if (name == IDC_ARROW) return MakeHandle<HCURSOR>(kArrowCursor);
-    if (name == IDC_WAIT) return MakeHandle<HCURSOR>(kWaitCursor);
+    for (unsigned i = 0; i < kStockCount; ++i)
+        if (name == MAKEINTRESOURCE(kStock[i].id)) return MakeHandle<HCURSOR>(StockCursor(i + 1));
     return nullptr;
 }
 
@@ -47,7 +66,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     PlatformState& p = P();
     HCURSOR old = p.cursor;
     const uintptr_t v = HandleValue(cursor);
-    if (v != 0 && v != kArrowCursor && v != kWaitCursor) return old;  // not a cursor
+    if (v != 0 && !FindStock(v)) return old;  // not a cursor
     p.cursor = cursor;
     UpdateHostCursor();
     return old;

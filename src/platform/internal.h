@@ -166,6 +166,7 @@ struct PlatformState {
     HCURSOR cursor = nullptr;
     int cursorCount = 0;                    // ShowCursor counter; shown when >= 0
     bool shiftDown = false;                 // the Shift key, as the last key event had it
+    bool ctrlDown = false;                  // the Ctrl key, likewise
 
     std::string windowsDir;                 // where control.ini lives
 };

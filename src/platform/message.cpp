@@ -14,7 +14,7 @@ bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
-bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP; }
+bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK; }
 
 // The window that receives keyboard input: the focus, else the active window.
 HWND KeyboardTarget() {
@@ -42,6 +42,27 @@ void PostMouse(UINT msg, WPARAM wParam) {
         if (!o->parent) break;
     }
     PostInput(target, msg, wParam, MAKELPARAM(p.cursorPos.x - w->rect.left, p.cursorPos.y - w->rect.top));
+}
+
+// True when the window under the mouse (or the capture) has a class with CS_DBLCLKS.
+bool WantsDoubleClicks() {
+    PlatformState& p = P();
+    HWND target = p.capture ? p.capture : WindowFromScreenPoint(p.cursorPos.x, p.cursorPos.y);
+    WindowObject* w = GetWindowObject(target);
+    return w && w->cls && (w->cls->wc.style & CS_DBLCLKS);
+}
+
+// The host window's close button: the active top-level window gets it as its
+// system menu's Close; with no window to take it the program ends.
+void CloseRequest() {
+    PlatformState& p = P();
+    HWND target = (p.active && IsWindow(p.active)) ? p.active : nullptr;
+    for (auto it = p.zorder.rbegin(); !target && it != p.zorder.rend(); ++it) {
+        WindowObject* w = GetWindowObject(*it);
+        if (w && w->visible && !w->destroyed) target = *it;
+    }
+    if (!target) QuitProgram(0);
+    PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void Deactivate() {
@@ -129,8 +150,13 @@ void PumpHostEvents() {
             } else {
                 static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
                 static constexpr UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+                static constexpr UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
                 int b = static_cast<int>(e.button);
-                PostMouse(e.type == T::ButtonDown ? kDown[b] : kUp[b], 0);
+                UINT msg = e.type == T::ButtonDown ? kDown[b] : kUp[b];
+                // The second click of a pair is a double click for windows whose class asks for them.
+                if (e.type == T::ButtonDown && e.clicks >= 2 && e.clicks % 2 == 0 && WantsDoubleClicks())
+                    msg = kDouble[b];
+                PostMouse(msg, 0);
             }
             break;
         }
@@ -147,9 +173,15 @@ void PumpHostEvents() {
                 lParam |= LPARAM(0xC0000000u);
             }
             p.shiftDown = e.shift;
+            p.ctrlDown = e.ctrl;
             PostInput(KeyboardTarget(), msg, e.vk, lParam);
             break;
         }
+        case T::Char:
+            // A character typed as text; the key that typed it went by as WM_KEYDOWN.
+            PostInput(KeyboardTarget(), WM_CHAR, e.ch, 1);
+            break;
+        case T::Close: CloseRequest(); break;
         case T::FocusLost: Deactivate(); break;
         case T::FocusGained: Reactivate(); break;
         case T::Quit: QuitProgram(0); break;

@@ -76,6 +76,10 @@ void StartPlatform(const PlatformOptions& options) {
     s.timeLimitMs = options.timeLimitMs;
     std::string windir = options.windowsDir.empty() ? MakeTempDir() : options.windowsDir;
     setenv("LUMIVAR_WINDIR", windir.c_str(), 1);
+    if (!options.script.empty()) {
+        s.script = MakeTempDir() + "/script";
+        WriteFile(s.script, options.script);
+    }
     std::string error;
     if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error))
         throw std::runtime_error("platform start-up failed: " + error);

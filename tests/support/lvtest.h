@@ -25,6 +25,7 @@ struct PlatformOptions {
     std::string windowsDir;  // empty: a fresh temporary folder
     uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
     std::string fontFile = TestFont();  // the pinned text face
+    std::string script;             // the offscreen input script's text (written to a file), if any
 };
 
 // Brings the platform up on the offscreen backend in this process; throws

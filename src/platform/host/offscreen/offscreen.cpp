@@ -8,6 +8,7 @@
 // program waiting on the tick count sees time pass.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -93,7 +94,7 @@ public:
         for (;;) {
             if (!pending_.empty()) {
                 *event = pending_.front();
-                pending_.erase(pending_.begin());
+                pending_.pop_front();
                 return true;
             }
             if (next_ >= script_.size() || MillisSinceStart() < script_[next_].ms) return false;
@@ -101,7 +102,7 @@ public:
             if (e.snapshot)
                 TakeSnapshot(e.path, e.line);
             else
-                pending_ = e.input;
+                pending_.assign(e.input.begin(), e.input.end());
         }
     }
 
@@ -118,6 +119,19 @@ public:
         } else {
             now_ += stepMicros_;
         }
+        CheckTimeLimit();
+    }
+
+    void WaitUntil(uint32_t deadlineTicks) override {
+        // The clock jumps to the deadline, or to the next scripted event if that comes first.
+        const int32_t left = int32_t(deadlineTicks - CurrentTick());
+        uint64_t at = left > 0 ? (now_ / 1000u + uint64_t(left)) * 1000u : now_ + 1;
+        if (pending_.empty() && next_ < script_.size()) {
+            const uint64_t event = startMicros_ + uint64_t(script_[next_].ms) * 1000u;
+            if (event < at) at = event;
+        }
+        if (!pending_.empty()) at = now_ + 1;
+        now_ = at > now_ ? at : now_ + 1;
         CheckTimeLimit();
     }
 
@@ -190,7 +204,7 @@ private:
     unsigned stepMicros_ = 2000;
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
-    std::vector<InputEvent> pending_;
+    std::deque<InputEvent> pending_;
     std::vector<ToneRecord> tones_;
     bool grabbed_ = false;
     bool closed_ = false;
