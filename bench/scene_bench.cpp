@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -95,8 +96,12 @@ void BM_MoveSprite_50x75(benchmark::State& state) {
 }
 
 // The limit: what one move must at least do, 50 x 75 bytes exclusive-ored into
-// a screen-sized buffer, bouncing the same way.
+// a screen-sized buffer, bouncing the same way. Each row goes 16 bytes at a
+// time (one SSE register on the baseline x86-64 target, whatever the
+// optimisation level), then byte by byte: the fastest plain loop for rows of
+// this width, and what the blitter's own row loop must keep up with.
 void BM_Limit_XorCopy_50x75(benchmark::State& state) {
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
     std::vector<uint8_t> screen(size_t(kScreenW) * kScreenH);
     std::vector<uint8_t> sprite(50 * 75);
     for (size_t i = 0; i < sprite.size(); i++) sprite[i] = uint8_t(i * 7 + 3);
@@ -105,7 +110,15 @@ void BM_Limit_XorCopy_50x75(benchmark::State& state) {
         for (int row = 0; row < 75; row++) {
             uint8_t* d = &screen[size_t(y + row) * kScreenW + x];
             const uint8_t* s = &sprite[size_t(row) * 50];
-            for (int col = 0; col < 50; col++) d[col] ^= s[col];
+            int col = 0;
+            for (; col + 16 <= 50; col += 16) {
+                Bytes16 a, b;
+                std::memcpy(&a, d + col, 16);
+                std::memcpy(&b, s + col, 16);
+                a ^= b;
+                std::memcpy(d + col, &a, 16);
+            }
+            for (; col < 50; col++) d[col] ^= s[col];
         }
         x += dx;
         y += dy;

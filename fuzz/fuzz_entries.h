@@ -60,13 +60,19 @@ inline MemoryFile& InputFile() {
     return file;
 }
 
+// What became of an input, for the test that replays them.
+struct Outcome {
+    bool loaded = false;  // the reader accepted the file
+};
+
 // A bitmap file: read into a packed DIB, made into palettes, painted on the
 // screen and made into a screen-format bitmap, then freed.
-inline int RunDibFileInput(const uint8_t* data, size_t size) {
+inline int RunDibFileInput(const uint8_t* data, size_t size, Outcome* outcome = nullptr) {
     if (!InputFile().Set(data, size)) return 0;
     cxScreen = kScreenWidth;
     cyScreen = kScreenHeight;
     HGLOBAL hMem = ReadDibFileByName(InputFile().Path());
+    if (outcome) outcome->loaded = hMem != 0;
     if (hMem == 0) return 0;
     HPALETTE hPal = CreatePaletteFromDib(hMem, PC_RESERVED);
     HDC hdc = GetDC(0);
@@ -82,11 +88,12 @@ inline int RunDibFileInput(const uint8_t* data, size_t size) {
 }
 
 // A scene file: loaded as the sprite and the scene record, then freed.
-inline int RunSceneFileInput(const uint8_t* data, size_t size) {
+inline int RunSceneFileInput(const uint8_t* data, size_t size, Outcome* outcome = nullptr) {
     if (!InputFile().Set(data, size)) return 0;
     cxScreen = kScreenWidth;
     cyScreen = kScreenHeight;
-    LoadSceneFile(0, InputFile().Path());
+    BOOL loaded = LoadSceneFile(0, InputFile().Path());
+    if (outcome) outcome->loaded = loaded != FALSE;
     DeleteSpriteObjects();
     return 0;
 }

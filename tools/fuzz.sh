@@ -7,8 +7,9 @@
 # TARGET is the name of a fuzz/*_fuzz.cpp file without its extension. The run's
 # growing corpus stays in build-fuzz/corpus/TARGET; a crashing input is written
 # to build-fuzz/artifacts/TARGET/ and the script exits non-zero. Keep such an
-# input under fuzz/regressions/TARGET/ once it is fixed: the test suite replays
-# every file there.
+# input under fuzz/regressions/TARGET/ once it is fixed, named NAME.refused or
+# NAME.loaded for what the reader must now make of it: the test suite replays
+# every file there and checks that outcome and that nothing is left allocated.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then

@@ -143,10 +143,21 @@ static BOOL ColorChangeDue(DWORD dwNow) { return (DWORD)(dwNow - dwColorTick) > 
 void ColorStep(HWND hwnd)
 {
     HPALETTE hOldPal = 0;
+    DWORD dwNow = 0;
+    BOOL fDue = FALSE;
+
+    // The tick count is read once per step: the step that finds the change due
+    // both converts the palette and animates it. Read twice, the due moment
+    // could fall between the readings and the animation would hit the palette
+    // before its conversion, where it changes nothing and restarts the timer.
+    if (hSpritePal && dwColorInterval) {
+        dwNow = GetTickCount();
+        fDue = ColorChangeDue(dwNow);
+    }
 
     // The first due change turns a palette with ordinary entries (from a scene
     // file) into one whose every entry can be animated.
-    if (hSpritePal && !fSpritePalReserved && dwColorInterval && ColorChangeDue(GetTickCount())) {
+    if (fDue && !fSpritePalReserved) {
         HPALETTE hOld = hSpritePal;
         hSpritePal = CopyPaletteWithFlags(hOld, PC_RESERVED);
         DeleteObject(hOld);
@@ -159,12 +170,9 @@ void ColorStep(HWND hwnd)
         RealizePalette(hdc);
     }
 
-    if (hSpritePal && dwColorInterval) {
-        DWORD dwNow = GetTickCount();
-        if (ColorChangeDue(dwNow)) {
-            dwColorTick = dwNow;
-            AnimateSpriteColors();
-        }
+    if (hSpritePal && fDue) {
+        dwColorTick = dwNow;
+        AnimateSpriteColors();
     }
 
     if (hOldPal)

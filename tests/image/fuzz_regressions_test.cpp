@@ -1,5 +1,7 @@
 // Replays every input that once made a fuzz target fail, through the same entry
-// point the fuzz target uses: each must now run to its end.
+// point the fuzz target uses: each must run to its end, be refused or loaded
+// as its name says (NAME.refused, NAME.loaded), and leave no object or memory
+// block behind. Under the sanitizers the replay also catches reads past a buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "../../fuzz/fuzz_entries.h"
+#include "image/image_fixture.h"
 #include "support/lvtest.h"
 
 namespace {
@@ -23,12 +26,21 @@ std::vector<fs::path> Inputs(const char* target) {
     return files;
 }
 
-void Replay(const char* target, int (*entry)(const uint8_t*, size_t)) {
+void Replay(const char* target, int (*entry)(const uint8_t*, size_t, lvfuzz::Outcome*)) {
+    const std::vector<fs::path> files = Inputs(target);
+    ASSERT_FALSE(files.empty()) << "no inputs under fuzz/regressions/" << target;
     lvtest::StartPlatform({.width = lvfuzz::kScreenWidth, .height = lvfuzz::kScreenHeight});
-    for (const fs::path& file : Inputs(target)) {
+    for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
+        const std::string ext = file.extension().string();
+        ASSERT_TRUE(ext == ".refused" || ext == ".loaded") << "name the input NAME.refused or NAME.loaded";
         std::string bytes = lvtest::ReadFile(file.string());
-        EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+        ASSERT_FALSE(bytes.empty());
+        const imagetest::Holdings before = imagetest::Held();
+        lvfuzz::Outcome outcome;
+        EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &outcome), 0);
+        EXPECT_EQ(outcome.loaded, ext == ".loaded");
+        EXPECT_EQ(imagetest::Held(), before) << "everything the input made is freed";
     }
     lvtest::StopPlatform();
 }

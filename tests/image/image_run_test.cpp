@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "image/bmp_builder.h"
 #include "support/lvtest.h"
@@ -26,6 +27,8 @@ bmptest::Image Picture8(int width, int height) {
 
 struct SaverRun {
     std::string dir = lvtest::MakeTempDir();
+    // The input script; empty: a picture (shot.png) after a second, then a key.
+    std::string script;
 
     // Runs the saver on the file given by its bytes, takes a picture after a
     // second and ends with a key.
@@ -35,7 +38,8 @@ struct SaverRun {
         std::string dos = "z:";
         for (char c : dir + "/" + fileName) dos.push_back(c == '/' ? '\\' : c);
         lvtest::WriteFile(dir + "/control.ini", "[ScreenSaver.Lumivar]\nImageFile=" + dos + "\nPWProtected=0\n");
-        lvtest::WriteFile(dir + "/script", "1000 snapshot " + dir + "/shot.png\n1100 key a\n");
+        lvtest::WriteFile(dir + "/script",
+                          script.empty() ? "1000 snapshot " + dir + "/shot.png\n1100 key a\n" : script);
         env.insert({{"LUMIVAR_WINDIR", dir},
                     {"LUMIVAR_SCRIPT", dir + "/script"},
                     {"LUMIVAR_SCREEN", "160x120"},
@@ -84,6 +88,60 @@ TEST(ImageRun, SceneFileSpriteMovesInItsColours) {
     allowed.insert(0);
     for (uint32_t c : seen) EXPECT_TRUE(allowed.count(c)) << std::hex << c;
     EXPECT_GT(seen.size(), 4u) << "the sprite is on the screen";
+}
+
+// A 16-colour still image in the usual sixteen colours, every one of them also
+// a static colour of the display, cycling every 100 ms: entries 1 to 14 all
+// move, so between two pictures each column shows the colour that the column
+// k places to its right showed (the same k for all), and columns 0 and 15 stay.
+TEST(ImageRun, StillImageInStaticColoursCyclesItsWholeRange) {
+    const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                              0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    bmptest::Image im = bmptest::MakeImage(64, 8, 4);
+    im.colors.assign(std::begin(vga), std::end(vga));
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) im.At(x, y) = uint32_t(x / 4);
+    im.reserved1 = 100;
+    SaverRun run;
+    run.script = "1000 snapshot " + run.dir + "/a.png\n1250 snapshot " + run.dir + "/b.png\n1300 key a\n";
+    auto r = run.Go("vga.bmp", bmptest::BmpFile(im), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    lvtest::Picture a, b;
+    ASSERT_TRUE(lvtest::ReadPicture(run.dir + "/a.png", &a));
+    ASSERT_TRUE(lvtest::ReadPicture(run.dir + "/b.png", &b));
+
+    // The colour each index shows in a picture: its column's, the same on every row.
+    auto shown = [&](const lvtest::Picture& p, std::vector<uint32_t>* colours) {
+        colours->assign(16, 0);
+        for (int i = 0; i < 16; ++i) {
+            (*colours)[size_t(i)] = p.At(i * 4, 0);
+            for (int y = 0; y < im.height; ++y)
+                for (int x = i * 4; x < i * 4 + 4; ++x) ASSERT_EQ(p.At(x, y), (*colours)[size_t(i)]) << x << "," << y;
+        }
+    };
+    std::vector<uint32_t> ca, cb;
+    shown(a, &ca);
+    shown(b, &cb);
+    // Index i shows the colour of entry 1 + (i - 1 + k) % 14 of the table after k turns.
+    auto turnsFrom = [&](const std::vector<uint32_t>& from, const std::vector<uint32_t>& to) {
+        for (int k = 0; k < 14; ++k) {
+            bool match = true;
+            for (int i = 1; i <= 14; ++i) match = match && to[size_t(i)] == from[size_t(1 + (i - 1 + k) % 14)];
+            if (match) return k;
+        }
+        return -1;
+    };
+    const std::vector<uint32_t> table(std::begin(vga), std::end(vga));
+    int ka = turnsFrom(table, ca), kb = turnsFrom(ca, cb);
+    EXPECT_GE(ka, 1) << "after a second the colours have turned";
+    EXPECT_GE(kb, 1) << "every entry of the range moves between the pictures";
+    for (const auto* c : {&ca, &cb}) {
+        EXPECT_EQ((*c)[0], vga[0]);
+        EXPECT_EQ((*c)[15], vga[15]);
+    }
+    // Each of the fourteen colours is still on the screen: none vanished.
+    std::set<uint32_t> seen(cb.begin() + 1, cb.begin() + 15);
+    EXPECT_EQ(seen.size(), 14u);
 }
 
 // Files that the loaders refuse, or that the decoder cannot paint: the run

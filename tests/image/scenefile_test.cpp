@@ -7,6 +7,7 @@
 #include "image/dib.h"
 #include "image/image_fixture.h"
 #include "image/scenefile.h"
+#include "palette/palette_test_util.h"
 #include "palette/sprite.h"
 #include "scene/scene.h"
 
@@ -108,6 +109,46 @@ TEST_F(SceneFileTest, LoadsTheRecordAndTheSprite) {
     DeleteDC(mem);
     SelectPalette(screen, hOld, FALSE);
     ReleaseDC(0, screen);
+}
+
+// The colour step reads the tick count once: when the interval falls due a
+// microsecond after the step's reading, that step changes nothing, and the
+// next one both converts the file's palette and animates it. No step restarts
+// the timer without converting.
+TEST_F(SceneFileTest, FirstDueChangeConvertsAndAnimatesInOneStep) {
+    ASSERT_TRUE(LoadSceneFile(0, Write("due.lmv", bmptest::SceneRecord(Record(3000)) + bmptest::BmpFile(SpriteImage())).c_str()));
+    SeedRandomGenerator(3);
+    StartColorTimer();
+    const DWORD start = dwColorTick;
+    const DWORD due = start + 3000;  // the last tick that is not yet due
+
+    // The clock moves a microsecond per reading: leave it one reading short
+    // of the next millisecond, so that the step's first reading shows `due`
+    // and any reading after it shows due + 1.
+    AdvanceTo(due);
+    for (int i = 0; i < 998; i++) GetTickCount();
+    for (int step = 0; step < 2 && dwColorTick == start; step++) {
+        ColorStep(0);
+        EXPECT_EQ(fSpritePalReserved != 0, dwColorTick != start)
+            << "step " << step << ": the timer restarts exactly when the palette is converted";
+        AdvanceTo(due + 1);
+    }
+    ASSERT_NE(dwColorTick, start) << "a step after the interval changes the colours";
+    EXPECT_EQ(dwColorTick, due + 1);
+    HPALETTE hPal = GetSpritePalette();
+    ASSERT_NE(hPal, nullptr);
+    PALETTEENTRY e[16];
+    ASSERT_EQ(GetPaletteEntries(hPal, 0, 16, e), 16);
+    int changed = 0;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(e[i].peFlags, PC_RESERVED) << i;
+        uint32_t rgb = (uint32_t(e[i].peRed) << 16) | (uint32_t(e[i].peGreen) << 8) | e[i].peBlue;
+        if (i < 10) {
+            EXPECT_EQ(rgb, kColors[i]) << i;
+        }
+        changed += rgb != kColors[i];
+    }
+    EXPECT_GE(changed, 5) << "entries 10 to 15 took new colours";
 }
 
 // The record's interval replaces the one from the bitmap's reserved words.

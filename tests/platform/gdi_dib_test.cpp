@@ -328,14 +328,67 @@ TEST_F(GdiDibPaletteTest, ColoursGoThroughTheRealisedPalette) {
         EXPECT_EQ(ScreenValue(0, 0), 10u);
         EXPECT_EQ(ScreenValue(1, 0), 11u);
         EXPECT_EQ(ScreenValue(2, 0), 12u);
-        EXPECT_EQ(ScreenValue(3, 0), 249u);
+        // Red is not in the selected palette: it takes that palette's nearest
+        // entry (0x405060), not the static red of the hardware palette.
+        EXPECT_EQ(ScreenValue(3, 0), 11u);
         HBITMAP bmp = CreateDIBitmap(dc, reinterpret_cast<const BITMAPINFOHEADER*>(p), CBM_INIT, p + d.bitsOffset,
                                      reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS);
         ASSERT_NE(bmp, nullptr);
         EXPECT_EQ(Get(BitmapSurface(bmp), 1, 0), 11u);
+        EXPECT_EQ(Get(BitmapSurface(bmp), 3, 0), 11u);
         DeleteObject(bmp);
     }
+    // With the default palette selected, a colour takes the nearest hardware
+    // colour: the static red, and the entries still in use.
     SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    {
+        Layout s{8, BI_RGB, 4, 1, false, table};
+        Dib d = Build(s, {{0, 1, 2, 3}});
+        const uint8_t* p = InBlock(d.bytes);
+        EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, p + d.bitsOffset,
+                                    reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS),
+                  1);
+        EXPECT_EQ(ScreenValue(0, 0), 10u);
+        EXPECT_EQ(ScreenValue(3, 0), 249u);
+    }
+    ReleaseDC(nullptr, dc);
+    DeleteObject(pal);
+}
+
+// A palette whose entries are static colours, each with a hardware entry of
+// its own (PC_RESERVED): DIB pixels of those colours use the palette's own
+// entries, so animating the palette recolours them; the same colours drawn
+// with no palette selected stay on the static entries.
+TEST_F(GdiDibPaletteTest, StaticColoursFollowTheSelectedPalette) {
+    std::vector<uint32_t> table = {0x000000, 0x800000, 0xC0C0C0, 0xFFFFFF};
+    HPALETTE pal = MakePalette({Pe(0, 0, 0, PC_RESERVED), Pe(0x80, 0, 0, PC_RESERVED), Pe(0xC0, 0xC0, 0xC0, PC_RESERVED),
+                                Pe(0xFF, 0xFF, 0xFF, PC_RESERVED)});
+    HDC dc = GetDC(nullptr);
+    SelectPalette(dc, pal, FALSE);
+    RealizePalette(dc);
+    Layout s{4, BI_RGB, 4, 1, false, table};
+    Dib d = Build(s, {{0, 1, 2, 3}});
+    const uint8_t* p = InBlock(d.bytes);
+    ASSERT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, p + d.bitsOffset, reinterpret_cast<const BITMAPINFO*>(p),
+                                DIB_RGB_COLORS),
+              1);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(ScreenValue(x, 0), 10u + unsigned(x)) << x;
+    HBITMAP bmp = CreateDIBitmap(dc, reinterpret_cast<const BITMAPINFOHEADER*>(p), CBM_INIT, p + d.bitsOffset,
+                                 reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(Get(BitmapSurface(bmp), 1, 0), 11u);
+    DeleteObject(bmp);
+
+    PALETTEENTRY blue = Pe(0, 0, 0xFF, PC_RESERVED);
+    AnimatePalette(pal, 1, 1, &blue);
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0xFF)) << "the pixel follows its palette entry";
+
+    SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ASSERT_EQ(SetDIBitsToDevice(dc, 0, 1, 4, 1, 0, 0, 0, 1, p + d.bitsOffset, reinterpret_cast<const BITMAPINFO*>(p),
+                                DIB_RGB_COLORS),
+              1);
+    EXPECT_EQ(ScreenValue(1, 1), 1u);
+    EXPECT_EQ(ScreenValue(2, 1), 7u);
     ReleaseDC(nullptr, dc);
     DeleteObject(pal);
 }

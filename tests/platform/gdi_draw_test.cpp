@@ -54,6 +54,57 @@ TEST_P(GdiRopTest, CombinesPixelValues) {
     ReleaseDC(nullptr, screen);
 }
 
+// The value an operation gives a pixel, from its source and destination values.
+uint32_t RopValue(DWORD rop, uint32_t src, uint32_t dst, uint32_t mask) {
+    switch (rop) {
+    case SRCCOPY: return src;
+    case SRCINVERT: return dst ^ src;
+    case SRCERASE: return src & ~dst & mask;
+    case SRCPAINT: return dst | src;
+    case SRCAND: return dst & src;
+    case NOTSRCCOPY: return ~src & mask;
+    case NOTSRCERASE: return ~(src | dst) & mask;
+    case DSTINVERT: return ~dst & mask;
+    case BLACKNESS: return 0;
+    default: return mask;
+    }
+}
+
+// Rows of every width from 1 to 31 pixels, at odd offsets, with a different
+// value in every pixel: each pixel of the rectangle takes the operation's
+// value and the pixels around it keep theirs.
+TEST_P(GdiRopTest, EveryWidthGivesEachPixelItsValue) {
+    const RopCase& c = std::get<0>(GetParam());
+    const bool truecolor = std::get<1>(GetParam());
+    const uint32_t mask = truecolor ? 0xFFFFFF : 0xFF;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 32, 3);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    auto& bits = BitmapSurface(bmp);
+    auto& scr = Disp().screen;
+    auto value = [&](uint32_t seed) { return (seed * 2654435761u >> 5) & mask; };
+    for (int width = 1; width <= 31; ++width) {
+        SCOPED_TRACE(width);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 32; ++x) Put(bits, x, y, value(uint32_t(1000 * width + 100 * y + x)));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) Put(scr, x, y, value(uint32_t(7 * width + 50 * y + x + 1)));
+        EXPECT_TRUE(BitBlt(screen, 1, 3, width, 2, mem, 32 - width, 1, c.rop));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) {
+                uint32_t before = value(uint32_t(7 * width + 50 * y + x + 1));
+                bool inside = x >= 1 && x < 1 + width && y >= 3 && y < 5;
+                uint32_t want = inside ? RopValue(c.rop, Get(bits, x - 1 + 32 - width, y - 3 + 1), before, mask) : before;
+                ASSERT_EQ(ScreenValue(x, y), want) << x << "," << y;
+            }
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+    ReleaseDC(nullptr, screen);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rops, GdiRopTest, ::testing::Combine(::testing::ValuesIn(kRops), ::testing::Bool()),
                          [](const auto& param_info) {
                              return std::string(std::get<0>(param_info.param).name) +

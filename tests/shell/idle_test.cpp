@@ -1,4 +1,7 @@
 // The display state machine: what each state does and the pace of the moves.
+#include "image/bmp_builder.h"
+#include "image/dib.h"
+#include "palette/palette_test_util.h"
 #include "palette/sprite.h"
 #include "scene/motion.h"
 #include "scene/scene.h"
@@ -104,12 +107,39 @@ TEST_F(IdleTest, BuildThenEraseThenFirstMove) {
     EXPECT_EQ(CountLit(0, 0, 160, 120), lit);
 }
 
+// A still image whose file asks for a rotation every 100 ms: STATE_SHOWDIB
+// paints it once, STATE_ROTATE then cycles its palette when the interval has
+// passed, and the screen changes colour without being painted again.
 TEST_F(IdleTest, StillImageIsPaintedOnceThenRotates) {
+    bmptest::Image image = bmptest::MakeImage(4, 1, 8);
+    image.colors = {0x000000, 0x804020, 0x20C040, 0x4080E0, 0xFFFFFF};
+    image.pixels = {1, 2, 3, 1};
+    image.reserved1 = 100;
+    const std::string path = windowsDir + "/still.bmp";
+    lvtest::WriteFile(path, bmptest::BmpFile(image));
+    ASSERT_TRUE(LoadDibImage(("Z:" + path).c_str()));
+    ASSERT_NE(hDibPal, nullptr);
+
     SetDisplayState(STATE_SHOWDIB);
     IdleStep(hwnd);
     EXPECT_EQ(GetDisplayState(), STATE_ROTATE);
+    const COLORREF painted[] = {RGB(0x80, 0x40, 0x20), RGB(0x20, 0xC0, 0x40), RGB(0x40, 0x80, 0xE0)};
+    for (int x = 0; x < 3; x++) EXPECT_EQ(ScreenPixel(x, 0), painted[x]) << "x " << x;
+    EXPECT_EQ(ScreenPixel(4, 0), RGB(0, 0, 0)) << "right of the image the screen stays black";
+
+    // Not yet due: nothing changes.
     IdleStep(hwnd);
     EXPECT_EQ(GetDisplayState(), STATE_ROTATE);
+    EXPECT_EQ(ScreenPixel(0, 0), painted[0]);
+
+    // Entries 1 to 3 rotate one place toward the start on each due step.
+    for (int turn = 1; turn <= 3; turn++) {
+        AdvanceTo(GetTickCount() + 101);
+        IdleStep(hwnd);
+        EXPECT_EQ(GetDisplayState(), STATE_ROTATE);
+        for (int x = 0; x < 3; x++) EXPECT_EQ(ScreenPixel(x, 0), painted[(x + turn) % 3]) << "turn " << turn << ", x " << x;
+        EXPECT_EQ(ScreenPixel(3, 0), ScreenPixel(0, 0));
+    }
 }
 
 }  // namespace

@@ -36,30 +36,78 @@ bool DecodeRop(DWORD rop, Op* op, bool* needsSource) {
     }
 }
 
-template <class T>
-void ApplyRow(Op op, T* d, const T* s, int n, T mask) {
-    switch (op) {
-    case Op::Copy: std::memmove(d, s, size_t(n) * sizeof(T)); break;
-    case Op::Paint: for (int i = 0; i < n; ++i) d[i] = T(d[i] | s[i]); break;
-    case Op::And: for (int i = 0; i < n; ++i) d[i] = T(d[i] & s[i]); break;
-    case Op::Invert: for (int i = 0; i < n; ++i) d[i] = T(d[i] ^ s[i]); break;
-    case Op::Erase: for (int i = 0; i < n; ++i) d[i] = T(s[i] & ~d[i] & mask); break;
-    case Op::NotCopy: for (int i = 0; i < n; ++i) d[i] = T(~s[i] & mask); break;
-    case Op::NotErase: for (int i = 0; i < n; ++i) d[i] = T(~(s[i] | d[i]) & mask); break;
-    case Op::DstInvert: for (int i = 0; i < n; ++i) d[i] = T(~d[i] & mask); break;
-    case Op::Black: for (int i = 0; i < n; ++i) d[i] = 0; break;
-    case Op::White: for (int i = 0; i < n; ++i) d[i] = mask; break;
+// The row loops work on 16 bytes at a time (a vector the compiler keeps in one
+// register on every target it builds for), whatever the optimisation level,
+// then on the rest of the row in pieces of 8, 4, 2 and 1 bytes. Both pixel
+// formats go through the same loops: an 8-bit pixel is one byte, a 32-bit
+// pixel four, and the operations that could set the unused top byte of a
+// 32-bit pixel (those with a NOT) clear it through a byte mask that repeats
+// every four bytes. A 32-bit row is a multiple of 4 bytes, so every piece
+// starts on a pixel and the mask's first bytes fit it.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+// One piece of N bytes at offset i: d = f(d, s, mask) in a value of type T.
+template <class T, class F>
+inline void Piece(uint8_t* d, const uint8_t* s, const Bytes16& mask, F f) {
+    T a, b, m;
+    std::memcpy(&a, d, sizeof(T));
+    std::memcpy(&b, s, sizeof(T));
+    std::memcpy(&m, &mask, sizeof(T));
+    a = T(f(a, b, m));
+    std::memcpy(d, &a, sizeof(T));
+}
+
+// `rows` rows of `bytes` bytes: d[i] = f(d[i], s[i], mask[i]). Source and
+// destination do not overlap (BitBlt copies a shared surface's source first);
+// s is d for the operations that read no source.
+template <class F>
+void Rows(uint8_t* d, size_t dPitch, const uint8_t* s, size_t sPitch, size_t bytes, int rows, Bytes16 mask) {
+    const F f{};
+    for (int y = 0; y < rows; ++y, d += dPitch, s += sPitch) {
+        size_t i = 0;
+        for (; i + 32 <= bytes; i += 32) {
+            Piece<Bytes16>(d + i, s + i, mask, f);
+            Piece<Bytes16>(d + i + 16, s + i + 16, mask, f);
+        }
+        if (bytes - i >= 16) Piece<Bytes16>(d + i, s + i, mask, f), i += 16;
+        if (bytes - i >= 8) Piece<uint64_t>(d + i, s + i, mask, f), i += 8;
+        if (bytes - i >= 4) Piece<uint32_t>(d + i, s + i, mask, f), i += 4;
+        if (bytes - i >= 2) Piece<uint16_t>(d + i, s + i, mask, f), i += 2;
+        if (bytes - i >= 1) Piece<uint8_t>(d + i, s + i, mask, f);
     }
 }
 
-void ApplyRowBytes(Op op, int bpp, uint8_t* d, const uint8_t* s, int n) {
-    if (bpp == 1) {
-        ApplyRow<uint8_t>(op, d, s, n, 0xFF);
-        return;
+using RowsFn = void (*)(uint8_t* d, size_t dPitch, const uint8_t* s, size_t sPitch, size_t bytes, int rows,
+                        Bytes16 mask);
+
+template <class F>
+constexpr RowsFn MakeRows(F) {
+    return &Rows<F>;
+}
+
+// The loop of an operation; each operation works on vectors and on integers.
+RowsFn RowsFunction(Op op) {
+    switch (op) {
+    case Op::Copy: return MakeRows([](auto, auto b, auto) { return b; });
+    case Op::Paint: return MakeRows([](auto a, auto b, auto) { return a | b; });
+    case Op::And: return MakeRows([](auto a, auto b, auto) { return a & b; });
+    case Op::Invert: return MakeRows([](auto a, auto b, auto) { return a ^ b; });
+    case Op::Erase: return MakeRows([](auto a, auto b, auto m) { return b & ~a & m; });
+    case Op::NotCopy: return MakeRows([](auto, auto b, auto m) { return ~b & m; });
+    case Op::NotErase: return MakeRows([](auto a, auto b, auto m) { return ~(a | b) & m; });
+    case Op::DstInvert: return MakeRows([](auto a, auto, auto m) { return ~a & m; });
+    case Op::Black: return MakeRows([](auto a, auto, auto) { return a ^ a; });
+    case Op::White: return MakeRows([](auto, auto, auto m) { return m; });
     }
-    // 32-bit pixels may sit at any byte offset only in theory; rows are 4-byte multiples.
-    ApplyRow<uint32_t>(op, reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), n,
-                       0x00FFFFFFu);
+    return nullptr;
+}
+
+// The byte mask of a surface format: every byte of an 8-bit pixel, the colour
+// bytes of a 32-bit one.
+Bytes16 FormatMask(int bytesPerPixel) {
+    Bytes16 m;
+    for (int i = 0; i < 16; ++i) m[i] = (bytesPerPixel == 4 && i % 4 == 3) ? 0 : 0xFF;
+    return m;
 }
 
 }  // namespace
@@ -102,24 +150,24 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     const int bpp = ds->bytesPerPixel;
     const int w = c.right - c.left;
     const size_t rowBytes = size_t(w) * size_t(bpp);
-    auto srcRow = [&](int dy) {
-        return ss->Row(sy0 + (dy - d.top)) + size_t(sx0 + (c.left - d.left)) * size_t(bpp);
-    };
+    const RowsFn rows = RowsFunction(op);
+    const Bytes16 mask = FormatMask(bpp);
+    const int h = c.bottom - c.top;
+    uint8_t* d0 = ds->Row(c.top) + size_t(c.left) * size_t(bpp);
     if (!needsSource) {
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp), nullptr, w);
-    } else if (ss == ds) {
-        // Source and destination share a surface and may overlap: read the
-        // source rows before anything is written.
-        std::vector<uint8_t> copy(rowBytes * size_t(c.bottom - c.top));
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            std::memcpy(copy.data() + rowBytes * size_t(dy - c.top), srcRow(dy), rowBytes);
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp),
-                          copy.data() + rowBytes * size_t(dy - c.top), w);
+        rows(d0, ds->pitch, d0, ds->pitch, rowBytes, h, mask);
     } else {
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp), srcRow(dy), w);
+        const uint8_t* s0 = ss->Row(sy0 + (c.top - d.top)) + size_t(sx0 + (c.left - d.left)) * size_t(bpp);
+        if (ss == ds) {
+            // Source and destination share a surface and may overlap: read the
+            // source rows before anything is written.
+            std::vector<uint8_t> copy(rowBytes * size_t(h));
+            for (int r = 0; r < h; ++r)
+                std::memcpy(copy.data() + rowBytes * size_t(r), s0 + ss->pitch * size_t(r), rowBytes);
+            rows(d0, ds->pitch, copy.data(), rowBytes, rowBytes, h, mask);
+        } else {
+            rows(d0, ds->pitch, s0, ss->pitch, rowBytes, h, mask);
+        }
     }
     if (DrawsOnScreen(*dd)) P().display.MarkDirty(c);
     return TRUE;

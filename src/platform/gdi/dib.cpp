@@ -4,8 +4,9 @@
 // The bits pointer comes without a size. When it (or the info header) lies in
 // a memory block of the platform, reads stop at the end of that block and a
 // DIB that does not fit its block is refused whole; elsewhere the header's
-// sizes are trusted. Colours go through the realised palette: a colour table
-// is matched once per call, direct colours pixel by pixel with a cache.
+// sizes are trusted. Colours go through the palette selected in the DC (see
+// DibColorMap): a colour table is matched once per call, direct colours pixel
+// by pixel with a cache.
 // Only DIB_RGB_COLORS is accepted.
 #include <algorithm>
 #include <cstring>
@@ -76,10 +77,11 @@ bool OpenDib(const BITMAPINFO* info, const void* bits, UINT usage, int64_t start
 class SurfaceSink : public dib::RowSink {
 public:
     // Stored row k lands on surface row destY0 + rowStep * k; columns start at destX.
-    SurfaceSink(const dib::Format& f, Surface& s, int destX, int64_t destY0, int rowStep)
-        : surface_(s), destX_(destX), destY0_(destY0), rowStep_(rowStep), truecolor_(s.bytesPerPixel == 4) {
+    SurfaceSink(const dib::Format& f, gdi::DibColorMap& colors, Surface& s, int destX, int64_t destY0, int rowStep)
+        : colors_(colors), surface_(s), destX_(destX), destY0_(destY0), rowStep_(rowStep),
+          truecolor_(s.bytesPerPixel == 4) {
         if (f.indexed)
-            for (size_t i = 0; i < 256; ++i) lut_[i] = MapColor(f.colors[i]);
+            for (size_t i = 0; i < 256; ++i) lut_[i] = colors_.Map(f.colors[i]);
     }
     void SetCount(int n) { count_ = n; }
 
@@ -100,19 +102,19 @@ public:
         for (int i = 0; i < count_; ++i) {
             if (rgb[i] != lastRgb_) {
                 lastRgb_ = rgb[i];
-                lastValue_ = gdi::NearestEntry(rgb[i]);
+                lastValue_ = uint8_t(colors_.MapCached(rgb[i]));
             }
             d[i] = lastValue_;
         }
     }
 
 private:
-    uint32_t MapColor(uint32_t rgb) const { return truecolor_ ? rgb : gdi::NearestEntry(rgb); }
     uint8_t* Target(int row) {
         int y = int(destY0_ + int64_t(rowStep_) * row);
         return surface_.Row(y) + size_t(destX_) * size_t(surface_.bytesPerPixel);
     }
 
+    gdi::DibColorMap& colors_;
     Surface& surface_;
     int destX_;
     int64_t destY0_;
@@ -133,7 +135,8 @@ using namespace lv::platform::gdi;
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage) {
-    if (!GetDc(hdc) || !header) return nullptr;
+    DcObject* dc = GetDc(hdc);
+    if (!dc || !header) return nullptr;
     size_t headerReadable = Readable(header);
     if (headerReadable != kUnknown && headerReadable < sizeof(BITMAPINFOHEADER)) return nullptr;
     int64_t width = header->biWidth;
@@ -152,7 +155,8 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
         // bottom-up row j is bitmap row s.height - 1 - j.
         int64_t y0 = f.topDown ? int64_t(s.height) - f.height : int64_t(s.height) - 1;
         int step = f.topDown ? 1 : -1;
-        SurfaceSink sink(f, s, 0, y0, step);
+        DibColorMap colors(*dc);
+        SurfaceSink sink(f, colors, s, 0, y0, step);
         sink.SetCount(cols);
         int first = f.topDown ? f.height - rows : 0;
         int last = f.topDown ? f.height : rows;
@@ -197,7 +201,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int 
 
     // Destination row of stored row k: d.top + rel with rel = (k - base) * step.
     int64_t y0 = int64_t(d.top) - base * step;
-    SurfaceSink sink(f, *surface, int(xa), y0, step);
+    DibColorMap colors(*dc);
+    SurfaceSink sink(f, colors, *surface, int(xa), y0, step);
     int count = int(xb - xa);
     sink.SetCount(count);
     int x0 = int(xSrc + (xa - d.left));

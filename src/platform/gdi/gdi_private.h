@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "internal.h"
@@ -61,6 +62,45 @@ inline COLORREF ColorRefOf(uint32_t rgb) {
 uint8_t NearestEntry(uint32_t rgb);
 // Marks the hardware palette as changed for colour matching.
 void PaletteStateChanged();
+
+// The hardware entry that draws logical entry i of a palette: its entry in the
+// last realisation when the palette is the realised one, else the hardware
+// entry nearest to its colour.
+uint32_t LogicalEntryPixel(const PaletteObject& pal, bool realised, size_t i);
+
+// Maps the colours of a DIB drawn through a DC to pixel values. In palette
+// mode a colour goes to the nearest entry of the palette selected in the DC
+// and from there to the hardware entry that entry was realised on, so that
+// pixels follow that palette when it is animated, also where a colour equals
+// a static one. With only the default palette selected a colour takes the
+// nearest hardware colour. In true-colour mode colours stay as they are.
+// Valid while the DC's palette is neither changed nor realised again.
+class DibColorMap {
+public:
+    explicit DibColorMap(const DcObject& dc);
+    // The pixel value of a colour (0x00RRGGBB).
+    uint32_t Map(uint32_t rgb);
+    // The same, remembering the answers: for the many colours of direct-colour rows.
+    uint32_t MapCached(uint32_t rgb);
+
+private:
+    uint8_t Search(uint32_t rgb) const;
+
+    static constexpr int kCacheBits = 12;
+    static constexpr size_t kCacheSize = size_t(1) << kCacheBits;
+    struct Entry {
+        int r, g, b;
+        uint8_t pixel;
+    };
+    struct CacheSlot {
+        uint32_t rgb = 0;
+        bool valid = false;
+        uint8_t pixel = 0;
+    };
+    bool truecolor_ = false;
+    std::vector<Entry> entries_;
+    std::unique_ptr<CacheSlot[]> cache_;
+};
 
 // The static colours at hardware entries 0-9 and 246-255.
 extern const std::array<uint32_t, 20> kStaticColors;
