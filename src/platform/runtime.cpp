@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/font.h"
 #include "internal.h"
 #include "kernel/file.h"
 #include "kernel/memory.h"
@@ -122,6 +123,14 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         }
         s->recordFps = fps;
     }
+    if (const char* v = Env("LUMIVAR_FONT")) {
+        std::string why;
+        if (!font::CheckFontFile(v, &why)) {
+            *error = Bad("LUMIVAR_FONT", v, ("a font file (" + why + ")").c_str());
+            return false;
+        }
+        s->fontFile = v;
+    }
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
@@ -137,6 +146,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
         return false;
     }
     p.windowsDir = WindowsDirectory();
+    font::Configure(settings.fontFile);
     InitGdi();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
