@@ -16,6 +16,7 @@
 #include "palette/sprite.h"
 #include "scene/scene.h"
 #include "shell/shell.h"
+#include "tool.h"
 #include "winapi.h"
 
 namespace lvfuzz {
@@ -95,6 +96,15 @@ inline int RunSceneFileInput(const uint8_t* data, size_t size, Outcome* outcome 
     BOOL loaded = LoadSceneFile(0, InputFile().Path());
     if (outcome) outcome->loaded = loaded != FALSE;
     DeleteSpriteObjects();
+    // What lumivar-scene's show prints from the same bytes, as a scene file
+    // and as a still image.
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (const char* kind : {"scene", "still"}) {
+        scenetool::ShowReport report;
+        report.kind = kind;
+        scenetool::DescribeBytes(bytes, &report);
+        scenetool::ShowJson(report);
+    }
     return 0;
 }
 

@@ -164,6 +164,25 @@ void StopOffscreenPlatform() {
     g_windir.clear();
 }
 
+void DescribeBytes(const std::string& bytes, ShowReport* r) {
+    if (r->kind == "scene") {
+        AddRecordFields(bytes, r);
+        AddBitmapFields(bytes, SCENEFILE_RECORD_SIZE, r);
+    } else {
+        AddBitmapFields(bytes, 0, r);
+    }
+    size_t at = (r->kind == "scene" ? SCENEFILE_RECORD_SIZE : 0) + 14;
+    if (bytes.size() >= at + 40) {
+        const BYTE* dib = reinterpret_cast<const BYTE*>(bytes.data()) + at;
+        WORD check = GetImageCheck(nullptr);
+        DWORD offset = 0;
+        GetImageCheck(&offset);
+        if (DibIsSound(dib, DWORD(bytes.size() - at)))
+            r->fields.emplace_back("palette_size", std::to_string(CountDibColors(dib)));
+        SetImageCheck(check, offset);  // the verdict stays the loader's
+    }
+}
+
 ShowReport ShowFile(const std::string& path) {
     ShowReport r;
     r.path = path;
@@ -223,17 +242,7 @@ ShowReport ShowFile(const std::string& path) {
     r.offset = offset;
     SetSceneHeader(&before);
 
-    if (r.kind == "scene") {
-        AddRecordFields(bytes, &r);
-        AddBitmapFields(bytes, SCENEFILE_RECORD_SIZE, &r);
-    } else {
-        AddBitmapFields(bytes, 0, &r);
-    }
-    size_t at = (r.kind == "scene" ? SCENEFILE_RECORD_SIZE : 0) + 14;
-    if (bytes.size() >= at + 40) {
-        const BYTE* dib = reinterpret_cast<const BYTE*>(bytes.data()) + at;
-        if (DibIsSound(dib, DWORD(bytes.size() - at))) r.fields.emplace_back("palette_size", std::to_string(CountDibColors(dib)));
-    }
+    DescribeBytes(bytes, &r);
     return r;
 }
 

@@ -70,6 +70,9 @@ struct ShowReport {
 };
 // Runs the saver's own loader over the file. The platform must be up.
 ShowReport ShowFile(const std::string& path);
+// Adds the fields that a file's bytes hold to a report whose kind is set,
+// reading only bytes that are there.
+void DescribeBytes(const std::string& bytes, ShowReport* report);
 std::string ShowText(const ShowReport& report);
 std::string ShowJson(const ShowReport& report);
 

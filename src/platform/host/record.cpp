@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,15 +36,119 @@ Rect Clip(const Rect& r, int width, int height) {
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// A frame ready for the encoder: its rectangle, pixels, colours and delay.
+struct GifFrame {
+    Rect rect;
+    int delay = 1;                // hundredths of a second
+    std::vector<uint8_t> pixels;  // colour-table indices, rect-sized, top row first
+    uint32_t colors[256] = {};
+};
+
+// Encodes frames on a thread of its own, so that the saver's thread only
+// finds what changed and copies it. At most kQueued frames wait; beyond that
+// the saver waits for the encoder.
+class GifWriter {
+public:
+    static constexpr size_t kQueued = 8;
+
+    explicit GifWriter(GifFileType* gif) : gif_(gif), thread_([this] { Run(); }) {}
+    ~GifWriter() { Close(); }
+
+    void Push(GifFrame frame) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return queue_.size() < kQueued; });
+        queue_.push_back(std::move(frame));
+        work_.notify_one();
+    }
+
+    void Drain() {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    }
+
+    // Writes what is queued and closes the file; false when anything failed.
+    bool Close() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stop_ = true;
+            }
+            work_.notify_one();
+            thread_.join();
+            int code = 0;
+            if (EGifCloseFile(gif_, &code) != GIF_OK) ok_ = false;
+        }
+        return ok_;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            GifFrame frame;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                frame = std::move(queue_.front());
+                queue_.pop_front();
+                busy_ = true;
+            }
+            room_.notify_all();
+            bool good = Write(frame);
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = false;
+                if (!good) ok_ = false;
+            }
+            room_.notify_all();
+        }
+    }
+
+    bool Write(const GifFrame& f) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = DISPOSE_DO_NOT;
+        gcb.UserInputFlag = false;
+        gcb.DelayTime = f.delay;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        size_t n = EGifGCBToExtension(&gcb, ext);
+        GifColorType colors[256];
+        for (int i = 0; i < 256; ++i) {
+            colors[i].Red = GifByteType(f.colors[i] >> 16);
+            colors[i].Green = GifByteType(f.colors[i] >> 8);
+            colors[i].Blue = GifByteType(f.colors[i]);
+        }
+        ColorMapObject* map = GifMakeMapObject(256, colors);
+        int w = f.rect.right - f.rect.left, h = f.rect.bottom - f.rect.top;
+        bool good = map && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(n), ext) == GIF_OK &&
+                    EGifPutImageDesc(gif_, f.rect.left, f.rect.top, w, h, false, map) == GIF_OK;
+        for (int y = 0; good && y < h; ++y)
+            good = EGifPutLine(gif_, const_cast<GifPixelType*>(&f.pixels[size_t(y) * w]), w) == GIF_OK;
+        if (map) GifFreeMapObject(map);
+        return good;
+    }
+
+    GifFileType* gif_;
+    std::mutex mutex_;
+    std::condition_variable work_, room_;
+    std::deque<GifFrame> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool ok_ = true;
+    std::thread thread_;
+};
+
 class GifRecorder final : public Recorder {
 public:
     GifRecorder(GifFileType* gif, int fps, uint64_t progressMs)
-        : gif_(gif), intervalMs_(1000.0 / fps), progressMs_(isatty(2) ? progressMs : 0) {}
+        : gif_(gif), intervalMs_(1000.0 / fps), progressMs_(isatty(2) ? progressMs : 0), writer_(gif) {}
 
     ~GifRecorder() override {
         std::string ignored;
         Finish(lastMs_, &ignored);
     }
+
+    void Drain() override { writer_.Drain(); }
 
     bool Due(uint64_t ms) const override { return gif_ && double(ms) >= nextMs_; }
 
@@ -65,8 +173,7 @@ public:
     bool Finish(uint64_t ms, std::string* error) override {
         if (!gif_) return ok_;
         if (pending_) WritePending(ms);
-        int code = 0;
-        if (EGifCloseFile(gif_, &code) != GIF_OK) ok_ = false;
+        if (!writer_.Close()) ok_ = false;
         gif_ = nullptr;
         if (progressMs_) std::fputc('\n', stderr);
         if (!ok_) *error = "the GIF file could not be written";
@@ -121,16 +228,16 @@ private:
         if (indexed_) std::memcpy(palette_, frame.palette, sizeof palette_);
 
         int w = r.right - r.left, h = r.bottom - r.top;
-        pendingRect_ = r;
+        held_.rect = r;
         pendingMs_ = ms;
-        pendingPixels_.resize(size_t(w) * h);
+        held_.pixels.resize(size_t(w) * h);
         for (int y = r.top; y < r.bottom; ++y) {
             const uint8_t* src = Row(frame, y) + size_t(r.left) * bpp_;
             std::memcpy(PrevRow(y) + size_t(r.left) * bpp_, src, size_t(w) * bpp_);
-            if (indexed_) std::memcpy(&pendingPixels_[size_t(y - r.top) * w], src, size_t(w));
+            if (indexed_) std::memcpy(&held_.pixels[size_t(y - r.top) * w], src, size_t(w));
         }
         if (indexed_) {
-            for (int i = 0; i < 256; ++i) pendingColors_[i] = palette_[i];
+            std::memcpy(held_.colors, palette_, sizeof palette_);
         } else {
             MapTrueColour(frame, r);
         }
@@ -155,13 +262,13 @@ private:
                         break;
                     }
                     it = table.emplace(c, uint8_t(table.size())).first;
-                    pendingColors_[it->second] = c;
+                    held_.colors[it->second] = c;
                 }
-                pendingPixels_[size_t(y - r.top) * w + (x - r.left)] = it->second;
+                held_.pixels[size_t(y - r.top) * w + (x - r.left)] = it->second;
             }
         }
         if (exact) {
-            for (size_t i = table.size(); i < 256; ++i) pendingColors_[i] = 0;
+            for (size_t i = table.size(); i < 256; ++i) held_.colors[i] = 0;
             return;
         }
         if (!warned_) {
@@ -170,46 +277,26 @@ private:
             warned_ = true;
         }
         for (int i = 0; i < 256; ++i)
-            pendingColors_[i] = (uint32_t((i >> 5) * 255 / 7) << 16) | (uint32_t(((i >> 2) & 7) * 255 / 7) << 8) |
+            held_.colors[i] = (uint32_t((i >> 5) * 255 / 7) << 16) | (uint32_t(((i >> 2) & 7) * 255 / 7) << 8) |
                                 uint32_t((i & 3) * 255 / 3);
         for (int y = r.top; y < r.bottom; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(Row(frame, y));
             for (int x = r.left; x < r.right; ++x) {
                 uint32_t c = row[x];
-                pendingPixels_[size_t(y - r.top) * w + (x - r.left)] =
+                held_.pixels[size_t(y - r.top) * w + (x - r.left)] =
                     uint8_t((((c >> 16) & 0xFF) >> 5) << 5 | (((c >> 8) & 0xFF) >> 5) << 2 | ((c & 0xFF) >> 6));
             }
         }
     }
 
-    // Writes the held frame, shown from its own time until ms.
+    // Hands the held frame, shown from its own time until ms, to the encoder.
     void WritePending(uint64_t ms) {
         pending_ = false;
         // Delays are in hundredths of a second, counted on the run's clock so
         // that rounding never adds up.
-        int delay = int(ms / 10 - pendingMs_ / 10);
-        GraphicsControlBlock gcb{};
-        gcb.DisposalMode = DISPOSE_DO_NOT;
-        gcb.UserInputFlag = false;
-        gcb.DelayTime = std::clamp(delay, 1, 65535);
-        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-        GifByteType ext[4];
-        size_t n = EGifGCBToExtension(&gcb, ext);
-        GifColorType colors[256];
-        for (int i = 0; i < 256; ++i) {
-            colors[i].Red = GifByteType(pendingColors_[i] >> 16);
-            colors[i].Green = GifByteType(pendingColors_[i] >> 8);
-            colors[i].Blue = GifByteType(pendingColors_[i]);
-        }
-        ColorMapObject* map = GifMakeMapObject(256, colors);
-        const Rect& r = pendingRect_;
-        int w = r.right - r.left;
-        bool good = map && EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(n), ext) == GIF_OK &&
-                    EGifPutImageDesc(gif_, r.left, r.top, w, r.bottom - r.top, false, map) == GIF_OK;
-        for (int y = 0; good && y < r.bottom - r.top; ++y)
-            good = EGifPutLine(gif_, &pendingPixels_[size_t(y) * w], w) == GIF_OK;
-        if (map) GifFreeMapObject(map);
-        if (!good) ok_ = false;
+        held_.delay = std::clamp(int(ms / 10 - pendingMs_ / 10), 1, 65535);
+        writer_.Push(std::move(held_));
+        held_ = GifFrame{};
     }
 
     void Progress(uint64_t ms) {
@@ -242,10 +329,9 @@ private:
     uint64_t lastMs_ = 0;
     // The frame taken last, written once the next one (or the end) gives its delay.
     bool pending_ = false;
-    Rect pendingRect_{};
     uint64_t pendingMs_ = 0;
-    std::vector<uint8_t> pendingPixels_;
-    uint32_t pendingColors_[256] = {};
+    GifFrame held_;
+    GifWriter writer_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace

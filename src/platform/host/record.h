@@ -5,6 +5,7 @@
 // palette, so palette animation is recorded exactly. A frame whose palette is
 // unchanged is written as the one rectangle that changed since the last frame;
 // a palette change rewrites the whole screen, since every pixel's colour moved.
+// The LZW encoding runs on a thread of its own, at most a few frames behind.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ public:
     // Hands over a presented frame, taken ms after the start; its dirty
     // rectangles are remembered until a frame is due, which is then encoded.
     virtual void Take(const Frame& frame, uint64_t ms) = 0;
+    // Waits until every frame taken so far is encoded; frames are encoded on a
+    // thread of the recorder's own, so Take costs the saver only the copying.
+    virtual void Drain() = 0;
     // Writes the last frame, shown until ms, and closes the file; false with a
     // reason when the file could not be written. Safe to call more than once.
     virtual bool Finish(uint64_t ms, std::string* error) = 0;
