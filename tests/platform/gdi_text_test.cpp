@@ -272,6 +272,36 @@ TEST_F(TextTest, FillFrameAndFocusRect) {
     ReleaseDC(nullptr, dc);
 }
 
+TEST_F(TextTest, DrawEdgeBorders) {
+    HDC dc = ScreenDc();
+    const struct { UINT edge; uint32_t outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight; } cases[] = {
+        {EDGE_RAISED, 7, 0, 255, 248},
+        {EDGE_SUNKEN, 248, 255, 0, 7},
+        {BDR_SUNKENOUTER, 248, 255, 9, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        Clear(dc, RGB(166, 202, 240));  // static entry 9, none of the border colours
+        RECT r{2, 2, 12, 10};
+        EXPECT_TRUE(DrawEdge(dc, &r, c.edge, BF_RECT | BF_ADJUST));
+        EXPECT_EQ(ScreenValue(2, 2), c.outerTopLeft);
+        EXPECT_EQ(ScreenValue(2, 8), c.outerTopLeft);
+        EXPECT_EQ(ScreenValue(11, 9), c.outerBottomRight);
+        EXPECT_EQ(ScreenValue(11, 2), c.outerBottomRight);
+        EXPECT_EQ(ScreenValue(3, 3), c.innerTopLeft);
+        EXPECT_EQ(ScreenValue(10, 8), c.innerBottomRight);
+        EXPECT_EQ(ScreenValue(6, 6), 9u) << "the middle is left alone";
+        int borders = (c.edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) ? 2 : 1;
+        EXPECT_EQ(r.left, 2 + borders);
+        EXPECT_EQ(r.bottom, 10 - borders);
+    }
+    RECT r{0, 0, 6, 6};
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    EXPECT_EQ(ScreenValue(2, 2), 7u);
+    EXPECT_EQ(r.right, 6) << "without BF_ADJUST the rectangle stays";
+    ReleaseDC(nullptr, dc);
+}
+
 TEST(FontModuleTest, AnsiMapping) {
     using lv::platform::font::AnsiToUnicode;
     const struct { uint8_t in; uint32_t out; } cases[] = {
