@@ -114,6 +114,15 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         }
         s->timeLimitMs = seconds * 1000u;
     }
+    if (const char* v = Env("LUMIVAR_RECORD")) s->record = v;
+    if (const char* v = Env("LUMIVAR_RECORD_FPS")) {
+        int fps = 0;
+        if (!ParseNumber(std::string_view(v), &fps) || fps < 1 || fps > 50) {
+            *error = Bad("LUMIVAR_RECORD_FPS", v, "frames per second, 1 to 50");
+            return false;
+        }
+        s->recordFps = fps;
+    }
     if (const char* v = Env("LUMIVAR_FONT")) {
         std::string why;
         if (!font::CheckFontFile(v, &why)) {

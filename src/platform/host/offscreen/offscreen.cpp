@@ -15,6 +15,7 @@
 #include "host/offscreen/offscreen.h"
 #include "host/offscreen/png_writer.h"
 #include "host/offscreen/script.h"
+#include "host/record.h"
 
 namespace lv::host {
 
@@ -55,6 +56,12 @@ public:
                 return false;
             }
         }
+        if (!settings_.record.empty()) {
+            // The bar runs to the script's last event, or to the time limit.
+            uint64_t length = script_.empty() ? settings_.timeLimitMs : script_.back().ms;
+            recorder_ = CreateGifRecorder(settings_.record, settings_.recordFps, length, error);
+            if (!recorder_) return false;
+        }
         g_running = this;
         return true;
     }
@@ -68,6 +75,9 @@ public:
         StopTone();
         if (!settings_.snapshot.empty()) TakeSnapshot(settings_.snapshot, 0);
         if (!settings_.toneLog.empty()) WriteToneLog();
+        std::string why;
+        if (recorder_ && !recorder_->Finish(MillisSinceStart(), &why))
+            std::fprintf(stderr, "lumivar: --record: %s\n", why.c_str());
     }
 
     uint32_t Ticks() override {
@@ -111,8 +121,11 @@ public:
         CheckTimeLimit();
     }
 
-    bool FrameDue() override { return false; }
-    void Present(const Frame&) override {}
+    // Frames are presented only to be recorded, on the virtual clock.
+    bool FrameDue() override { return recorder_ && recorder_->Due(MillisSinceStart()); }
+    void Present(const Frame& frame) override {
+        if (recorder_) recorder_->Take(frame, MillisSinceStart());
+    }
     void SetCursor(CursorShape, bool) override {}
     void GrabInput(bool grab) override { grabbed_ = grab; }
     bool Embedded() const override { return false; }
@@ -181,6 +194,7 @@ private:
     std::vector<ToneRecord> tones_;
     bool grabbed_ = false;
     bool closed_ = false;
+    std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace

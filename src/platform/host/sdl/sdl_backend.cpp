@@ -10,6 +10,7 @@
 
 #include "host/convert.h"
 #include "host/host.h"
+#include "host/record.h"
 #include "host/sdl/quit_signals.h"
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
@@ -82,6 +83,8 @@ private:
     NearestScaler scaler_;
     bool surfaceLost_ = false;       // the window was resized: fetch its surface again
     bool redrawAll_ = true;          // convert and show everything at the next Present
+    std::unique_ptr<Recorder> recorder_;  // --record: takes every presented frame
+    uint64_t recordStart_ = 0;
     std::vector<SDL_Rect> updated_;
 
     sdl::FrameSchedule frames_;
@@ -144,6 +147,11 @@ bool SdlBackend::Open(std::string* error) {
     signals_.Install();
     CursorPosition(&lastX_, &lastY_);
     if (!foreign_) SDL_RaiseWindow(window_);
+    if (!settings_.record.empty()) {
+        recorder_ = CreateGifRecorder(settings_.record, settings_.recordFps, 0, error);
+        if (!recorder_) return false;
+        recordStart_ = SDL_GetTicks64();
+    }
     return true;
 }
 
@@ -245,6 +253,10 @@ void SdlBackend::CursorPosition(int* x, int* y) {
 }
 
 void SdlBackend::Close() {
+    std::string why;
+    if (recorder_ && !recorder_->Finish(SDL_GetTicks64() - recordStart_, &why))
+        SDL_Log("lumivar: --record: %s", why.c_str());
+    recorder_.reset();
     tone_.Close();
     signals_.Restore();
     if (window_) {
@@ -397,6 +409,7 @@ void SdlBackend::Present(const Frame& frame) {
     }
     if (frame.width != screen_.width || frame.height != screen_.height || !frame.pixels) return;
     if (frame.indexed && !frame.palette) return;
+    if (recorder_) recorder_->Take(frame, SDL_GetTicks64() - recordStart_);
 
     bool all = frame.full || redrawAll_;
     updated_.clear();
