@@ -4,7 +4,6 @@
 
 #include "font/font.h"
 #include "gdi_fixture.h"
-#include "host/offscreen/png_writer.h"
 
 namespace {
 
@@ -114,7 +113,7 @@ TEST_F(TextTest, TextOutOpaqueAndTransparentInBothModes) {
         SCOPED_TRACE(truecolor ? "truecolor" : "palette");
         TearDown();
         Start(64, 48, truecolor);
-        uint32_t grey = truecolor ? 0xC0C0C0 : 7, black = truecolor ? 0 : 0, white = truecolor ? 0xFFFFFF : 255;
+        uint32_t grey = truecolor ? 0xC0C0C0 : 7, black = 0, white = truecolor ? 0xFFFFFF : 255;
         uint32_t red = truecolor ? 0xFF0000 : 249;
         HDC dc = ScreenDc();
         Clear(dc, RGB(192, 192, 192));
