@@ -654,6 +654,23 @@ int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush);
 int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush);
 // Inverts a dotted one-pixel frame; drawing it twice leaves the pixels as they were.
 void DrawFocusRect(HDC hdc, LPCRECT rect);
+// 3-D borders in the grey scheme of the dialogs (white, light grey, grey, black).
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_ADJUST 0x2000
+// Draws the borders edge asks for on the sides flags name; with BF_ADJUST the
+// rectangle shrinks to what lies inside them, with BF_MIDDLE that is filled.
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 
 // ---------------------------------------------------------------------------
 // Resources of the module: found by type and name, loaded, locked. A name or

@@ -4,7 +4,6 @@
 
 #include "font/font.h"
 #include "gdi_fixture.h"
-#include "host/offscreen/png_writer.h"
 
 namespace {
 
@@ -114,7 +113,7 @@ TEST_F(TextTest, TextOutOpaqueAndTransparentInBothModes) {
         SCOPED_TRACE(truecolor ? "truecolor" : "palette");
         TearDown();
         Start(64, 48, truecolor);
-        uint32_t grey = truecolor ? 0xC0C0C0 : 7, black = truecolor ? 0 : 0, white = truecolor ? 0xFFFFFF : 255;
+        uint32_t grey = truecolor ? 0xC0C0C0 : 7, black = 0, white = truecolor ? 0xFFFFFF : 255;
         uint32_t red = truecolor ? 0xFF0000 : 249;
         HDC dc = ScreenDc();
         Clear(dc, RGB(192, 192, 192));
@@ -269,6 +268,36 @@ TEST_F(TextTest, FillFrameAndFocusRect) {
     DrawFocusRect(dc, &r);
     EXPECT_EQ(Count(7, 0, 0, 64, 48), 64 * 48) << "drawn twice it is gone";
     EXPECT_EQ(FillRect(dc, &r, nullptr), 0);
+    ReleaseDC(nullptr, dc);
+}
+
+TEST_F(TextTest, DrawEdgeBorders) {
+    HDC dc = ScreenDc();
+    const struct { UINT edge; uint32_t outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight; } cases[] = {
+        {EDGE_RAISED, 7, 0, 255, 248},
+        {EDGE_SUNKEN, 248, 255, 0, 7},
+        {BDR_SUNKENOUTER, 248, 255, 9, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        Clear(dc, RGB(166, 202, 240));  // static entry 9, none of the border colours
+        RECT r{2, 2, 12, 10};
+        EXPECT_TRUE(DrawEdge(dc, &r, c.edge, BF_RECT | BF_ADJUST));
+        EXPECT_EQ(ScreenValue(2, 2), c.outerTopLeft);
+        EXPECT_EQ(ScreenValue(2, 8), c.outerTopLeft);
+        EXPECT_EQ(ScreenValue(11, 9), c.outerBottomRight);
+        EXPECT_EQ(ScreenValue(11, 2), c.outerBottomRight);
+        EXPECT_EQ(ScreenValue(3, 3), c.innerTopLeft);
+        EXPECT_EQ(ScreenValue(10, 8), c.innerBottomRight);
+        EXPECT_EQ(ScreenValue(6, 6), 9u) << "the middle is left alone";
+        int borders = (c.edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) ? 2 : 1;
+        EXPECT_EQ(r.left, 2 + borders);
+        EXPECT_EQ(r.bottom, 10 - borders);
+    }
+    RECT r{0, 0, 6, 6};
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    EXPECT_EQ(ScreenValue(2, 2), 7u);
+    EXPECT_EQ(r.right, 6) << "without BF_ADJUST the rectangle stays";
     ReleaseDC(nullptr, dc);
 }
 

@@ -45,7 +45,7 @@ TEST_F(IconTest, DrawIconLeavesTransparentPixelsAndUsesStaticColours) {
         // and its inside yellow, exact colours in both modes.
         EXPECT_EQ(ScreenValue(4, 4), cyan);
         EXPECT_EQ(ScreenValue(4 + 31, 4 + 31), cyan);
-        EXPECT_EQ(ScreenValue(4 + 15, 4 + 2), truecolor ? 0u : 0u);
+        EXPECT_EQ(ScreenValue(4 + 15, 4 + 2), 0u);  // black in both modes
         EXPECT_EQ(ScreenValue(4 + 15, 4 + 22), truecolor ? 0xFFFF00u : 251u);
         int untouched = 0;
         for (int y = 0; y < 40; ++y)

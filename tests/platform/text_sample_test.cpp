@@ -40,18 +40,30 @@ void DrawSample() {
         button.right = SHORT(button.left + widths[i]);
         FrameRect(dc, &button, (HBRUSH)GetStockObject(BLACK_BRUSH));
         RECT inside{SHORT(button.left + 1), SHORT(button.top + 1), SHORT(button.right - 1), SHORT(button.bottom - 1)};
+        if (i == 0) {  // the default button's heavier border
+            FrameRect(dc, &inside, (HBRUSH)GetStockObject(BLACK_BRUSH));
+            inside = RECT{SHORT(inside.left + 1), SHORT(inside.top + 1), SHORT(inside.right - 1), SHORT(inside.bottom - 1)};
+        }
+        DrawEdge(dc, &inside, EDGE_RAISED, BF_RECT | BF_ADJUST);
         DrawText(dc, label, -1, &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         button.left = SHORT(button.right + 4);
     }
-    RECT focus{54, 104, 106, 119};
+    RECT focus{55, 105, 101, 118};
     DrawFocusRect(dc, &focus);
+    // A sunken edit field with a masked password.
+    RECT field{120, 134, 200, 150};
+    DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &field, white);
+    DeleteObject(white);
+    TextOut(dc, field.left + 2, field.top + 1, "******", 6);
 
     // The system font, and grey text as disabled controls show it.
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     TextOut(dc, 50, 132, "Lumivar", 7);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetTextColor(dc, RGB(128, 128, 128));
-    TextOut(dc, 120, 134, "&New Password:", 14);
+    TextOut(dc, 210, 134, "&New Pass", 9);
 
     LPCSTR icons[] = {IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION, IDI_APPLICATION};
     for (int i = 0; i < 5; ++i) DrawIcon(dc, 8 + (i / 4) * 272, 4 + (i % 4) * 38, LoadIcon(nullptr, icons[i]));
@@ -83,7 +95,7 @@ TEST(TextSampleTest, LooksAsStoredInBothDisplayModes) {
     int outside = 0;
     for (int y = 0; y < palette.height; ++y)
         for (int x = 0; x < palette.width; ++x) {
-            bool onFocus = x >= 54 && x < 106 && y >= 104 && y < 119 && (x == 54 || x == 105 || y == 104 || y == 118);
+            bool onFocus = x >= 55 && x < 101 && y >= 105 && y < 118 && (x == 55 || x == 100 || y == 105 || y == 117);
             if (!onFocus && palette.At(x, y) != truecolor.At(x, y)) ++outside;
         }
     EXPECT_EQ(outside, 0);

@@ -84,3 +84,53 @@ void DrawFocusRect(HDC hdc, LPCRECT rect) {
     Rect dirty = Intersect(r, clip);
     if (!RectEmpty(dirty) && DrawsOnScreen(*dc)) P().display.MarkDirty(dirty);
 }
+
+// The 3-D borders of push buttons, edit fields and frames: each border is a
+// one-pixel line on the top and left sides in one colour and on the bottom
+// and right in another, the outer border first.
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
+    DcObject* dc;
+    Surface* s;
+    Rect r;
+    if (!Target(hdc, rect, &dc, &s, &r)) return rect != nullptr && GetDc(hdc) != nullptr;
+    const COLORREF white = RGB(255, 255, 255), light = RGB(192, 192, 192), shadow = RGB(128, 128, 128),
+                   dark = RGB(0, 0, 0);
+    struct Border {
+        UINT raised, sunken;
+        COLORREF raisedTopLeft, raisedBottomRight, sunkenTopLeft, sunkenBottomRight;
+    };
+    const Border borders[2] = {
+        {BDR_RAISEDOUTER, BDR_SUNKENOUTER, light, dark, shadow, white},
+        {BDR_RAISEDINNER, BDR_SUNKENINNER, white, shadow, dark, light},
+    };
+    for (const Border& b : borders) {
+        if (RectEmpty(r)) break;
+        COLORREF topLeft, bottomRight;
+        if (edge & b.raised) {
+            topLeft = b.raisedTopLeft;
+            bottomRight = b.raisedBottomRight;
+        } else if (edge & b.sunken) {
+            topLeft = b.sunkenTopLeft;
+            bottomRight = b.sunkenBottomRight;
+        } else {
+            continue;
+        }
+        uint32_t tl = ResolveColor(*dc, topLeft), br = ResolveColor(*dc, bottomRight);
+        if (flags & BF_BOTTOM) Fill(*dc, *s, Rect{r.left, r.bottom - 1, r.right, r.bottom}, br);
+        if (flags & BF_RIGHT) Fill(*dc, *s, Rect{r.right - 1, r.top, r.right, r.bottom}, br);
+        if (flags & BF_TOP) Fill(*dc, *s, Rect{r.left, r.top, r.right - 1, r.top + 1}, tl);
+        if (flags & BF_LEFT) Fill(*dc, *s, Rect{r.left, r.top, r.left + 1, r.bottom - 1}, tl);
+        if (flags & BF_LEFT) ++r.left;
+        if (flags & BF_TOP) ++r.top;
+        if (flags & BF_RIGHT) --r.right;
+        if (flags & BF_BOTTOM) --r.bottom;
+    }
+    if ((flags & BF_MIDDLE) && !RectEmpty(r)) Fill(*dc, *s, r, ResolveColor(*dc, light));
+    if (flags & BF_ADJUST) {
+        rect->left = SHORT(r.left - dc->originX);
+        rect->top = SHORT(r.top - dc->originY);
+        rect->right = SHORT(std::max(r.left, r.right) - dc->originX);
+        rect->bottom = SHORT(std::max(r.top, r.bottom) - dc->originY);
+    }
+    return TRUE;
+}
