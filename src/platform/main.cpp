@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/quit_signals.h"
 #include "internal.h"
 
 namespace lv::platform {
@@ -66,6 +67,8 @@ bool ReadEmbedding(int argc, char** argv, host::Settings* s, std::string* error)
 // Reads the settings, starts the platform, runs WinMain and shuts down; the
 // result is the process's exit code.
 int RunProgram(int argc, char** argv) {
+    // Before anything opens, so that a signal in the first moments also ends the run cleanly.
+    host::InstallQuitSignals();
     host::Settings settings;
     std::string error;
     if (!ReadSettings(&settings, &error)) {

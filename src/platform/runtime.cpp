@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_files.h"
+#include "host/printable.h"
 #include "internal.h"
 #include "kernel/file.h"
 #include "kernel/memory.h"
@@ -41,7 +43,7 @@ const char* Env(const char* name) {
 }
 
 std::string Bad(const char* name, const char* value, const char* expected) {
-    return std::string(name) + "='" + value + "' is not understood: expected " + expected;
+    return std::string(name) + "='" + host::Printable(value) + "' is not understood: expected " + expected;
 }
 
 }  // namespace
@@ -116,6 +118,14 @@ bool ReadSettings(host::Settings* s, std::string* error) {
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
+    // Files the run will write must be files: a FIFO would block the end of the run, a directory fail it.
+    for (auto [name, path] : {std::pair{"LUMIVAR_SNAPSHOT", &s->snapshot}, std::pair{"LUMIVAR_TONES", &s->toneLog}}) {
+        std::string why;
+        if (!path->empty() && !host::CheckOutputPath(*path, &why)) {
+            *error = std::string(name) + ": " + why;
+            return false;
+        }
+    }
     return true;
 }
 

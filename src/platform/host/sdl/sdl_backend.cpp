@@ -13,7 +13,7 @@
 #include "host/convert.h"
 #include "host/host.h"
 #include "host/keys.h"
-#include "host/sdl/quit_signals.h"
+#include "host/quit_signals.h"
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
@@ -94,7 +94,6 @@ private:
     sdl::StepSchedule steps_;
     int64_t lastPumpNs_ = 0;
     sdl::Tone tone_;
-    sdl::QuitSignals signals_;
     bool x11_ = false;               // on an X display: its loss ends the program
     sdl::X11WindowWatch watch_;      // a daemon's window, watched for its destruction
 
@@ -161,7 +160,6 @@ bool SdlBackend::Open(std::string* error) {
     for (size_t i = 0; i < cursors_.size(); ++i) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
     // Characters come as text, so that every keyboard layout types what its keys say.
     SDL_StartTextInput();
-    signals_.Install();
     CursorPosition(&lastX_, &lastY_);
     if (!foreign_) SDL_RaiseWindow(window_);
     return true;
@@ -267,7 +265,6 @@ void SdlBackend::CursorPosition(int* x, int* y) {
 
 void SdlBackend::Close() {
     tone_.Close();
-    signals_.Restore();
     watch_.Stop();
     if (window_) {
         if (!foreign_) {
@@ -302,7 +299,7 @@ void SdlBackend::MapPoint(int wx, int wy, int* x, int* y) const {
 }
 
 bool SdlBackend::PollEvent(InputEvent* event) {
-    if (signals_.Take()) {
+    if (TakeQuitSignal()) {
         *event = InputEvent{};
         event->type = InputEvent::Type::Quit;
         return true;
