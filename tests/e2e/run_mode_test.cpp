@@ -65,6 +65,19 @@ TEST(RunMode, TheHostWindowsCloseButtonDoesNotEndTheSaver) {
     EXPECT_FALSE(run.Exists("too-late.png"));
 }
 
+TEST(RunMode, AProtectedSaverThatLostTheFocusStillEndsOnAKey) {
+    // The focus is gone, but the saver keeps the keyboard: the key reaches it as a system key.
+    Saver run;
+    lvtest::WriteFile(run.Path("control.ini"), "[ScreenSaver.Lumivar]\r\nPWProtected=1\r\n");
+    auto r = run.Go("100 deactivate\n"
+                    "200 snapshot " + run.Path("still-running.png") + "\n"
+                    "300 key a\n"
+                    "400 snapshot " + run.Path("too-late.png") + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(run.Exists("still-running.png"));
+    EXPECT_FALSE(run.Exists("too-late.png"));
+}
+
 TEST(RunMode, WithoutInputTheTimeLimitEndsTheRun) {
     Saver run;
     auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "2"}, {"LUMIVAR_SNAPSHOT", run.Path("end.png")}});

@@ -95,6 +95,7 @@ private:
     int64_t lastPumpNs_ = 0;
     sdl::Tone tone_;
     bool x11_ = false;               // on an X display: its loss ends the program
+    bool grabbed_ = false;           // keyboard and mouse kept to the program (protected run mode)
     sdl::X11WindowWatch watch_;      // a daemon's window, watched for its destruction
 
     std::array<SDL_Cursor*, 8> cursors_{};  // by CursorShape
@@ -337,7 +338,12 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED: redrawAll_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceLost_ = true; return false;
-                case SDL_WINDOWEVENT_FOCUS_LOST: event->type = T::FocusLost; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A protected saver keeps the keyboard: it asks for the focus back, and SDL
+                    // grabs again when it returns.
+                    if (grabbed_ && !foreign_) SDL_RaiseWindow(window_);
+                    event->type = T::FocusLost;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: event->type = T::FocusGained; break;
                 default: return false;
             }
@@ -496,6 +502,7 @@ void SdlBackend::SetCursor(CursorShape shape, bool visible) {
 void SdlBackend::GrabInput(bool grab) {
     // Under a daemon the daemon grabs and locks; the saver never does.
     if (!window_ || foreign_) return;
+    grabbed_ = grab;
     if (grab) SDL_RaiseWindow(window_);
     SDL_SetWindowGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
