@@ -1,11 +1,10 @@
 // The program's start-up: reads the host settings and the command line, brings
 // the platform up on the chosen backend, calls the saver's WinMain and shuts down.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
+#include "command_line.h"
 #include "host/quit_signals.h"
 #include "internal.h"
 
@@ -23,45 +22,6 @@ std::string JoinArguments(int argc, char** argv) {
     return line;
 }
 
-// The words a screen saver daemon passes: draw into its window, at its size.
-bool ReadEmbedding(int argc, char** argv, host::Settings* s, std::string* error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a(argv[i]);
-        if (a == "-root" || a == "--root") {
-            s->embedded = true;
-        } else if (a == "-window-id" || a == "--window-id") {
-            if (i + 1 >= argc) {
-                *error = "-window-id needs a window id, such as 0x2a00007";
-                return false;
-            }
-            std::string_view id(argv[++i]);
-            int base = 10;
-            if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X')) {
-                id.remove_prefix(2);
-                base = 16;
-            }
-            unsigned long value = 0;
-            auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), value, base);
-            if (ec != std::errc() || end != id.data() + id.size() || value == 0) {
-                *error = std::string("-window-id '") + argv[i] + "' is not a window id";
-                return false;
-            }
-            s->embedded = true;
-            s->windowId = value;
-        }
-    }
-    if (!s->configure && !s->embedded) {
-        if (const char* v = std::getenv("XSCREENSAVER_WINDOW")) {
-            unsigned long value = std::strtoul(v, nullptr, 0);
-            if (value != 0) {
-                s->embedded = true;
-                s->windowId = value;
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // Reads the settings, starts the platform, runs WinMain and shuts down; the
@@ -77,9 +37,11 @@ int RunProgram(int argc, char** argv) {
     }
     std::string cmdLine = JoinArguments(argc, argv);
     settings.configure = cmdLine.size() >= 2 && (cmdLine[0] == '/' || cmdLine[0] == '-') && cmdLine[1] == 'c';
-    if (!ReadEmbedding(argc, argv, &settings, &error)) {
-        std::fprintf(stderr, "lumivar: %s\n", error.c_str());
-        return 2;
+    switch (ReadCommandLine(argc, argv, &settings, &error)) {
+    case CommandLineAction::Run: break;
+    case CommandLineAction::Help: std::fputs(Usage().c_str(), stdout); return 0;
+    case CommandLineAction::Version: std::fputs(VersionLine().c_str(), stdout); return 0;
+    case CommandLineAction::Error: std::fprintf(stderr, "lumivar: %s\n", error.c_str()); return 2;
     }
 
     const bool offscreen = settings.backend == "offscreen";
