@@ -16,11 +16,16 @@ bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
 
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK; }
 
-// The window that receives keyboard input: the focus, else the active window.
-HWND KeyboardTarget() {
+// The window that receives keyboard input: the focus; else, as system keys, the
+// active window, or the system-modal window, which keeps the keyboard grabbed
+// even when the program has lost the focus.
+HWND KeyboardTarget(bool* system) {
     PlatformState& p = P();
+    *system = false;
     if (p.focus && IsWindow(p.focus)) return p.focus;
+    *system = true;
     if (p.active && IsWindow(p.active)) return p.active;
+    if (p.sysModal && IsWindow(p.sysModal)) return p.sysModal;
     return nullptr;
 }
 
@@ -165,22 +170,28 @@ void PumpHostEvents() {
             // The character a key types travels in the scan-code byte of lParam,
             // where TranslateMessage finds it; bit 29 is the Alt key.
             LPARAM lParam = 1 | (LPARAM(e.ch) << 16) | (e.alt ? (1 << 29) : 0);
+            bool system = false;
+            HWND target = KeyboardTarget(&system);
+            system = system || e.alt;
             UINT msg;
             if (e.type == T::KeyDown) {
-                msg = e.alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+                msg = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
             } else {
-                msg = e.alt ? WM_SYSKEYUP : WM_KEYUP;
+                msg = system ? WM_SYSKEYUP : WM_KEYUP;
                 lParam |= LPARAM(0xC0000000u);
             }
             p.shiftDown = e.shift;
             p.ctrlDown = e.ctrl;
-            PostInput(KeyboardTarget(), msg, e.vk, lParam);
+            PostInput(target, msg, e.vk, lParam);
             break;
         }
-        case T::Char:
+        case T::Char: {
             // A character typed as text; the key that typed it went by as WM_KEYDOWN.
-            PostInput(KeyboardTarget(), WM_CHAR, e.ch, 1);
+            bool system = false;
+            HWND target = KeyboardTarget(&system);
+            PostInput(target, system ? WM_SYSCHAR : WM_CHAR, e.ch, 1);
             break;
+        }
         case T::Close: CloseRequest(); break;
         case T::FocusLost: Deactivate(); break;
         case T::FocusGained: Reactivate(); break;

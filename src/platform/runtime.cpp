@@ -1,5 +1,9 @@
 // The program's start-up and end: host settings from the environment, the
 // command line, the platform brought up on a backend, WinMain, and a clean exit.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +12,8 @@
 #include <string_view>
 
 #include "font/font.h"
+#include "host/host_files.h"
+#include "host/printable.h"
 #include "internal.h"
 #include "kernel/file.h"
 #include "kernel/memory.h"
@@ -42,7 +48,47 @@ const char* Env(const char* name) {
 }
 
 std::string Bad(const char* name, const char* value, const char* expected) {
-    return std::string(name) + "='" + value + "' is not understood: expected " + expected;
+    return std::string(name) + "='" + host::Printable(value) + "' is not understood: expected " + expected;
+}
+
+// A folder setting: an absolute path of a directory. The Windows directory may
+// not exist yet (it is made when the settings are first saved).
+bool CheckFolder(const std::string& name, const char* value, bool mayBeMissing, std::string* error) {
+    struct stat st {};
+    if (value[0] != '/') {
+        *error = Bad(name.c_str(), value, "an absolute path of a folder");
+        return false;
+    }
+    if (stat(value, &st) != 0) {
+        if (mayBeMissing && errno == ENOENT) return true;
+        *error = Bad(name.c_str(), value, "a folder that exists");
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *error = Bad(name.c_str(), value, "a folder, not a file");
+        return false;
+    }
+    return true;
+}
+
+// LUMIVAR_WINDIR and the LUMIVAR_DRIVE_ variables: A to Y, each naming a folder.
+bool CheckFolders(std::string* error) {
+    if (const char* v = Env("LUMIVAR_WINDIR"); v && !CheckFolder("LUMIVAR_WINDIR", v, true, error)) return false;
+    static constexpr std::string_view kDrive = "LUMIVAR_DRIVE_";
+    for (char** e = environ; *e; ++e) {
+        std::string_view entry(*e);
+        if (entry.substr(0, kDrive.size()) != kDrive) continue;
+        const size_t eq = entry.find('=');
+        const std::string name(entry.substr(0, eq));
+        const std::string_view letter = std::string_view(name).substr(kDrive.size());
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Y') {
+            *error = host::Printable(name) + " is not understood: drives A to Y can be mapped (Z: is the root)";
+            return false;
+        }
+        if (eq == std::string_view::npos || eq + 1 == entry.size()) continue;  // set but empty: not mapped
+        if (!CheckFolder(name, *e + eq + 1, false, error)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -134,6 +180,15 @@ bool ReadSettings(host::Settings* s, std::string* error) {
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
+    if (!CheckFolders(error)) return false;
+    // Files the run will write must be files: a FIFO would block the end of the run, a directory fail it.
+    for (auto [name, path] : {std::pair{"LUMIVAR_SNAPSHOT", &s->snapshot}, std::pair{"LUMIVAR_TONES", &s->toneLog}}) {
+        std::string why;
+        if (!path->empty() && !host::CheckOutputPath(*path, &why)) {
+            *error = std::string(name) + ": " + why;
+            return false;
+        }
+    }
     return true;
 }
 

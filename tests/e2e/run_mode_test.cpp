@@ -65,6 +65,65 @@ TEST(RunMode, TheHostWindowsCloseButtonDoesNotEndTheSaver) {
     EXPECT_FALSE(run.Exists("too-late.png"));
 }
 
+TEST(RunMode, AProtectedSaverThatLostTheFocusStillEndsOnAKey) {
+    // The focus is gone, but the saver keeps the keyboard: the key reaches it as a system key.
+    Saver run;
+    lvtest::WriteFile(run.Path("control.ini"), "[ScreenSaver.Lumivar]\r\nPWProtected=1\r\n");
+    auto r = run.Go("100 deactivate\n"
+                    "200 snapshot " + run.Path("still-running.png") + "\n"
+                    "300 key a\n"
+                    "400 snapshot " + run.Path("too-late.png") + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(run.Exists("still-running.png"));
+    EXPECT_FALSE(run.Exists("too-late.png"));
+}
+
+TEST(RunMode, HelpAndVersionAnswerAndEnd) {
+    for (const char* word : {"--help", "-help"}) {
+        auto r = lvtest::RunLumivar({word}, {});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind("usage: lumivar", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--window-id ID"), std::string::npos) << r.out;
+    }
+    auto r = lvtest::RunLumivar({"/s", "--version"}, {});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("lumivar ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST(RunMode, FolderSettingsAndDaemonWordsAreCheckedAtStart) {
+    Saver run;
+    lvtest::WriteFile(run.Path("file"), "x");
+    const struct {
+        const char* name;
+        std::string value;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"LUMIVAR_WINDIR", "relative/dir", {}},
+        {"LUMIVAR_WINDIR", run.Path("file"), {}},
+        {"LUMIVAR_DRIVE_C", "relative", {}},
+        {"LUMIVAR_DRIVE_C", run.Path("missing"), {}},
+        {"LUMIVAR_DRIVE_D", run.Path("file"), {}},
+        {"LUMIVAR_DRIVE_Z", "/", {}},
+        {"LUMIVAR_DRIVE_CD", "/", {}},
+        {"XSCREENSAVER_WINDOW", "0xZZ", {}},
+        {"-window-id", "", {"-window-id"}},
+        {"-window-id", "", {"--window-id", "twelve"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        std::map<std::string, std::string> env;
+        if (!c.value.empty()) env[c.name] = c.value;
+        auto r = run.Go("100 key a\n", env, c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // A folder that exists is taken, and a Windows directory still to be made too.
+    auto r = run.Go("100 key a\n", {{"LUMIVAR_DRIVE_C", run.dir}, {"LUMIVAR_WINDIR", run.Path("new")}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 TEST(RunMode, WithoutInputTheTimeLimitEndsTheRun) {
     Saver run;
     auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "2"}, {"LUMIVAR_SNAPSHOT", run.Path("end.png")}});

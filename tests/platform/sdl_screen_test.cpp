@@ -17,6 +17,12 @@
 
 #include "support/lvtest.h"
 
+// Xlib last: its macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -323,23 +329,22 @@ TEST_F(SdlScreen, ASaverWhoseWindowOrConnectionIsKilledEndsAtOnce) {
 }
 
 TEST_F(SdlScreen, AWindowIdWindowDestroyedDuringTheRunEndsTheSaver) {
-    pid_t logo = fork();
-    if (logo == 0) {
-        execlp("xlogo", "xlogo", "-geometry", "320x240+40+40", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string top;
-    ASSERT_TRUE(WaitFor(
-        [&] { return !(top = Shell("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1")).empty(); },
-        10s));
-    Start({"-window-id", top});
-    ASSERT_TRUE(WaitFor([&] { return SceneShown(Count(Screenshot("-id " + top))); }, 10s));
+    // A window of this test's own, destroyed under the saver as a daemon may do.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 40, 40, 320, 240, 0, 0, 0);
+    XMapWindow(d, w);
+    XSync(d, 0);
+    Start({"-window-id", std::to_string(w)});
+    const std::string id = "-id " + std::to_string(w);
+    ASSERT_TRUE(WaitFor([&] { return SceneShown(Count(Screenshot(id))); }, 10s));
     auto gone = Clock::now();
-    kill(logo, SIGKILL);  // its windows go with its connection
-    lvtest::WaitLumivar(logo, 5000);
+    XDestroyWindow(d, w);
+    XSync(d, 0);
     EXPECT_EQ(Wait(3000), 4);
     int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gone).count());
     EXPECT_LT(ms, 1000);
+    XCloseDisplay(d);
 }
 
 TEST_F(SdlScreen, ABogusWindowIdIsRefusedWithTheProjectsOwnMessage) {

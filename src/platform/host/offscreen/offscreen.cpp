@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include "host/host.h"
+#include "host/host_files.h"
+#include "host/printable.h"
+#include "host/quit_signals.h"
 #include "host/offscreen/offscreen.h"
 #include "host/offscreen/png_writer.h"
 #include "host/offscreen/script.h"
@@ -44,18 +45,25 @@ public:
 
     bool Open(std::string* error) override {
         if (!settings_.script.empty()) {
-            std::ifstream f(settings_.script, std::ios::binary);
-            if (!f) {
-                *error = "LUMIVAR_SCRIPT: cannot read " + settings_.script;
+            std::string text, why;
+            if (!ReadRegularFile(settings_.script, &text, &why)) {
+                *error = "LUMIVAR_SCRIPT: " + why;
                 return false;
             }
-            std::ostringstream text;
-            text << f.rdbuf();
+            if (!ParseScript(text, screen_.width, screen_.height, &script_, &why)) {
+                *error = "LUMIVAR_SCRIPT " + Printable(settings_.script) + ", " + why;
+                return false;
+            }
+        }
+        // Tones go to the file as they end; none are kept in memory.
+        if (!settings_.toneLog.empty()) {
             std::string why;
-            if (!ParseScript(text.str(), screen_.width, screen_.height, &script_, &why)) {
-                *error = "LUMIVAR_SCRIPT " + settings_.script + ", " + why;
+            toneFile_ = OpenOutputFile(settings_.toneLog, &why);
+            if (!toneFile_) {
+                *error = "LUMIVAR_TONES: " + why;
                 return false;
             }
+            std::fprintf(toneFile_, "# hz start-tick stop-tick\n");
         }
         if (!settings_.record.empty()) {
             // The bar runs to the script's last event, or to the time limit.
@@ -75,7 +83,11 @@ public:
         closed_ = true;
         StopTone();
         if (!settings_.snapshot.empty()) TakeSnapshot(settings_.snapshot, 0);
-        if (!settings_.toneLog.empty()) WriteToneLog();
+        if (toneFile_) {
+            if (std::fclose(toneFile_) != 0)
+                std::fprintf(stderr, "lumivar: LUMIVAR_TONES: cannot write %s\n", Printable(settings_.toneLog).c_str());
+            toneFile_ = nullptr;
+        }
         std::string why;
         if (recorder_ && !recorder_->Finish(MillisSinceStart(), &why))
             std::fprintf(stderr, "lumivar: --record: %s\n", why.c_str());
@@ -91,29 +103,42 @@ public:
     int64_t CalendarSeconds() override { return settings_.timeSet ? settings_.calendarTime : 0; }
 
     bool PollEvent(InputEvent* event) override {
+        if (TakeQuitSignal()) {
+            *event = InputEvent{};
+            event->type = InputEvent::Type::Quit;
+            return true;
+        }
         for (;;) {
-            if (!pending_.empty()) {
-                *event = pending_.front();
-                pending_.pop_front();
+            if (Pending()) {
+                // A burst at a time: the program sees the first keys of a long text before the last arrive.
+                if (burst_ >= kBurst) return false;
+                ++burst_;
+                *event = script_[current_].input[position_++];
+                // Input counts against the time limit, so a run that only takes input still ends.
+                inputMicros_ += kInputCostMicros;
+                CheckTimeLimit();
                 return true;
             }
             if (next_ >= script_.size() || MillisSinceStart() < script_[next_].ms) return false;
-            const ScriptEvent& e = script_[next_++];
-            if (e.snapshot)
-                TakeSnapshot(e.path, e.line);
-            else
-                pending_.assign(e.input.begin(), e.input.end());
+            const ScriptEvent& e = script_[next_];
+            current_ = next_++;
+            position_ = 0;
+            if (e.snapshot) TakeSnapshot(e.path, e.line);
         }
     }
 
     void Pace() override {
+        burst_ = 0;
         now_ += stepMicros_;
         CheckTimeLimit();
     }
 
     void WaitForInput() override {
         // Nothing happens between scripted events: jump to the next one.
-        if (next_ < script_.size()) {
+        burst_ = 0;
+        if (Pending()) {
+            now_ += 1;
+        } else if (next_ < script_.size()) {
             uint64_t at = startMicros_ + uint64_t(script_[next_].ms) * 1000u;
             now_ = at > now_ ? at : now_ + 1;
         } else {
@@ -124,13 +149,14 @@ public:
 
     void WaitUntil(uint32_t deadlineTicks) override {
         // The clock jumps to the deadline, or to the next scripted event if that comes first.
+        burst_ = 0;
         const int32_t left = int32_t(deadlineTicks - CurrentTick());
         uint64_t at = left > 0 ? (now_ / 1000u + uint64_t(left)) * 1000u : now_ + 1;
-        if (pending_.empty() && next_ < script_.size()) {
+        if (!Pending() && next_ < script_.size()) {
             const uint64_t event = startMicros_ + uint64_t(script_[next_].ms) * 1000u;
             if (event < at) at = event;
         }
-        if (!pending_.empty()) at = now_ + 1;
+        if (Pending()) at = now_ + 1;
         now_ = at > now_ ? at : now_ + 1;
         CheckTimeLimit();
     }
@@ -146,25 +172,31 @@ public:
 
     void StartTone(unsigned hz) override {
         StopTone();
-        tones_.push_back(ToneRecord{hz, CurrentTick(), CurrentTick(), false});
+        if (recent_.size() == kRecentTones) recent_.pop_front();
+        recent_.push_back(ToneRecord{hz, CurrentTick(), CurrentTick(), false});
+        sounding_ = true;
     }
 
     void StopTone() override {
-        if (!tones_.empty() && !tones_.back().stopped) {
-            tones_.back().stopTick = CurrentTick();
-            tones_.back().stopped = true;
-        }
+        if (!sounding_) return;
+        sounding_ = false;
+        ToneRecord& t = recent_.back();
+        t.stopTick = CurrentTick();
+        t.stopped = true;
+        if (toneFile_) std::fprintf(toneFile_, "%u %u %u\n", t.hz, t.startTick, t.stopTick);
     }
 
-    const std::vector<ToneRecord>& Tones() const { return tones_; }
+    std::vector<ToneRecord> Tones() const { return std::vector<ToneRecord>(recent_.begin(), recent_.end()); }
+
     bool Grabbed() const { return grabbed_; }
 
 private:
+    bool Pending() const { return current_ < script_.size() && position_ < script_[current_].input.size(); }
     uint32_t CurrentTick() const { return uint32_t(now_ / 1000u); }
     uint64_t MillisSinceStart() const { return (now_ - startMicros_) / 1000u; }
 
     void CheckTimeLimit() {
-        if (MillisSinceStart() < settings_.timeLimitMs) return;
+        if ((now_ - startMicros_ + inputMicros_) / 1000u < settings_.timeLimitMs) return;
         std::fprintf(stderr,
                      "lumivar: the offscreen run reached its limit of %u s of virtual time without ending "
                      "(LUMIVAR_TIME_LIMIT); stopping\n",
@@ -185,17 +217,6 @@ private:
         }
     }
 
-    void WriteToneLog() {
-        std::FILE* f = std::fopen(settings_.toneLog.c_str(), "w");
-        if (!f) {
-            std::fprintf(stderr, "lumivar: LUMIVAR_TONES: cannot write %s\n", settings_.toneLog.c_str());
-            return;
-        }
-        std::fprintf(f, "# hz start-tick stop-tick\n");
-        for (const ToneRecord& t : tones_) std::fprintf(f, "%u %u %u\n", t.hz, t.startTick, t.stopTick);
-        std::fclose(f);
-    }
-
     Settings settings_;
     ScreenMode screen_;
     const FrameSource* frames_ = nullptr;
@@ -204,8 +225,16 @@ private:
     unsigned stepMicros_ = 2000;
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
-    std::deque<InputEvent> pending_;
-    std::vector<ToneRecord> tones_;
+    size_t current_ = SIZE_MAX;  // the script event whose input is being delivered
+    size_t position_ = 0;    // its next input event
+    unsigned burst_ = 0;     // input events delivered since the program last went idle
+    static constexpr unsigned kBurst = 256;
+    static constexpr uint64_t kInputCostMicros = 1000;  // what each input event counts against the limit
+    uint64_t inputMicros_ = 0;
+    std::FILE* toneFile_ = nullptr;
+    bool sounding_ = false;
+    static constexpr size_t kRecentTones = 64;
+    std::deque<ToneRecord> recent_;  // the last tones, for tests in the same process
     bool grabbed_ = false;
     bool closed_ = false;
     std::unique_ptr<Recorder> recorder_;

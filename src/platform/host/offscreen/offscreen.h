@@ -15,7 +15,8 @@ struct ToneRecord {
     bool stopped = false;
 };
 
-// The tones the running offscreen backend has sounded, in order.
+// The last tones (up to 64) the running offscreen backend has sounded, in order;
+// older ones are not kept, so a long run's memory stays flat.
 std::vector<ToneRecord> OffscreenToneLog();
 // Whether the running offscreen backend has the input grabbed.
 bool OffscreenInputGrabbed();

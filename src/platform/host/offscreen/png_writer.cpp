@@ -1,6 +1,11 @@
 #include "host/offscreen/png_writer.h"
 
+#include "host/host_files.h"
+#include "host/printable.h"
+
 #include <png.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -33,8 +38,12 @@ bool WritePng(const Frame& frame, const std::string& path, std::string* error) {
     image.width = png_uint_32(frame.width);
     image.height = png_uint_32(frame.height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        *error = "cannot write " + path + ": " + image.message;
+    std::FILE* f = OpenOutputFile(path, error);
+    if (!f) return false;
+    const bool written = png_image_write_to_stdio(&image, f, 0, rgb.data(), 0, nullptr) != 0;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        *error = "cannot write " + Printable(path) + (written ? "" : std::string(": ") + image.message);
         png_image_free(&image);
         return false;
     }

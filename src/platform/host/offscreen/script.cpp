@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/keys.h"
+#include "host/printable.h"
 
 namespace lv::host {
 
@@ -120,7 +121,7 @@ bool ParseKey(std::string_view name, ScriptEvent* e, std::string* why) {
     }
     const uint16_t key = KeyFromName(name);
     if (!key) {
-        *why = "unknown key '" + std::string(name) + "' (keys: " + KeyNamesHelp() + ")";
+        *why = "unknown key '" + Printable(name) + "' (keys: " + KeyNamesHelp() + ")";
         return false;
     }
     // A command key (Ctrl or Alt held) types no text.
@@ -158,7 +159,7 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
         std::string_view msWord = NextWord(&rest);
         ScriptEvent e;
         e.line = lineNo;
-        if (!Number(msWord, &e.ms)) return fail("'" + std::string(msWord) + "' is not a time in milliseconds");
+        if (!Number(msWord, &e.ms)) return fail("'" + Printable(msWord) + "' is not a time in milliseconds");
         if (!events->empty() && e.ms < events->back().ms)
             return fail("time " + std::to_string(e.ms) + " comes before the time of line " +
                         std::to_string(events->back().line) + "; events must be in order of time");
@@ -229,7 +230,7 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
             } else if (verb.empty()) {
                 return fail("an event must follow the time");
             } else {
-                return fail("unknown event '" + verb +
+                return fail("unknown event '" + Printable(verb) +
                             "' (events: move, click, dblclick, key, text, deactivate, activate, close, snapshot)");
             }
         }

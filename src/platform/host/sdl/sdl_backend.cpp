@@ -14,7 +14,7 @@
 #include "host/host.h"
 #include "host/record.h"
 #include "host/keys.h"
-#include "host/sdl/quit_signals.h"
+#include "host/quit_signals.h"
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
@@ -97,8 +97,8 @@ private:
     sdl::StepSchedule steps_;
     int64_t lastPumpNs_ = 0;
     sdl::Tone tone_;
-    sdl::QuitSignals signals_;
     bool x11_ = false;               // on an X display: its loss ends the program
+    bool grabbed_ = false;           // keyboard and mouse kept to the program (protected run mode)
     sdl::X11WindowWatch watch_;      // a daemon's window, watched for its destruction
 
     std::array<SDL_Cursor*, 8> cursors_{};  // by CursorShape
@@ -164,7 +164,6 @@ bool SdlBackend::Open(std::string* error) {
     for (size_t i = 0; i < cursors_.size(); ++i) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
     // Characters come as text, so that every keyboard layout types what its keys say.
     SDL_StartTextInput();
-    signals_.Install();
     CursorPosition(&lastX_, &lastY_);
     if (!foreign_) SDL_RaiseWindow(window_);
     if (!settings_.record.empty()) {
@@ -279,7 +278,6 @@ void SdlBackend::Close() {
         SDL_Log("lumivar: --record: %s", why.c_str());
     recorder_.reset();
     tone_.Close();
-    signals_.Restore();
     watch_.Stop();
     if (window_) {
         if (!foreign_) {
@@ -314,7 +312,7 @@ void SdlBackend::MapPoint(int wx, int wy, int* x, int* y) const {
 }
 
 bool SdlBackend::PollEvent(InputEvent* event) {
-    if (signals_.Take()) {
+    if (TakeQuitSignal()) {
         *event = InputEvent{};
         event->type = InputEvent::Type::Quit;
         return true;
@@ -352,7 +350,12 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED: redrawAll_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceLost_ = true; return false;
-                case SDL_WINDOWEVENT_FOCUS_LOST: event->type = T::FocusLost; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A protected saver keeps the keyboard: it asks for the focus back, and SDL
+                    // grabs again when it returns.
+                    if (grabbed_ && !foreign_) SDL_RaiseWindow(window_);
+                    event->type = T::FocusLost;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: event->type = T::FocusGained; break;
                 default: return false;
             }
@@ -512,6 +515,7 @@ void SdlBackend::SetCursor(CursorShape shape, bool visible) {
 void SdlBackend::GrabInput(bool grab) {
     // Under a daemon the daemon grabs and locks; the saver never does.
     if (!window_ || foreign_) return;
+    grabbed_ = grab;
     if (grab) SDL_RaiseWindow(window_);
     SDL_SetWindowGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowKeyboardGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
