@@ -27,6 +27,7 @@ enum class HandleKind : uint8_t {
     Global,
     Local,
     Instance,
+    Resource,
 };
 
 inline HandleKind KindOfHandle(uintptr_t value) { return static_cast<HandleKind>((value >> 24) & 0xFF); }

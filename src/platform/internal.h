@@ -85,6 +85,9 @@ struct PaletteObject {
 };
 
 struct FontObject {
+    LOGFONT logFont{};
+    int emPixels = 11;            // em height the face is drawn at
+    bool bold = false;            // drawn twice, one pixel apart
     bool stock = false;
 };
 
@@ -100,6 +103,9 @@ struct DcObject {
     HPEN pen = nullptr;
     HPALETTE palette = nullptr;
     HFONT font = nullptr;
+    COLORREF textColor = 0;             // black
+    COLORREF bkColor = 0x00FFFFFF;      // white
+    int bkMode = 2;                     // OPAQUE
 };
 
 // ---------------------------------------------------------------------------
@@ -194,6 +200,10 @@ void RestoreScreenBits(const Rect& r, const Surface& saved);
 host::Frame CurrentFrame(bool withDirty);
 // Forget the dirty list after a presentation.
 void ClearDirty();
+
+// Text (gdi/fonts.cpp): a font's dialog base units, the average width of
+// its letters and its height, in pixels; false for a handle that is no font.
+bool FontBaseUnits(HFONT font, int* cx, int* cy);
 
 // Windows (window.cpp)
 WindowObject* GetWindowObject(HWND hwnd);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/font.h"
 #include "host/host_files.h"
 #include "host/printable.h"
 #include "internal.h"
@@ -159,6 +160,23 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         }
         s->timeLimitMs = seconds * 1000u;
     }
+    if (const char* v = Env("LUMIVAR_RECORD")) s->record = v;
+    if (const char* v = Env("LUMIVAR_RECORD_FPS")) {
+        int fps = 0;
+        if (!ParseNumber(std::string_view(v), &fps) || fps < 1 || fps > 50) {
+            *error = Bad("LUMIVAR_RECORD_FPS", v, "frames per second, 1 to 50");
+            return false;
+        }
+        s->recordFps = fps;
+    }
+    if (const char* v = Env("LUMIVAR_FONT")) {
+        std::string why;
+        if (!font::CheckFontFile(v, &why)) {
+            *error = Bad("LUMIVAR_FONT", v, ("a font file (" + why + ")").c_str());
+            return false;
+        }
+        s->fontFile = v;
+    }
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
@@ -183,6 +201,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
         return false;
     }
     p.windowsDir = WindowsDirectory();
+    font::Configure(settings.fontFile);
     InitGdi();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;

@@ -58,8 +58,11 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::string TestFont() { return LUMIVAR_TEST_FONT; }
+
 void StartPlatform(const PlatformOptions& options) {
     lv::host::Settings s;
+    s.fontFile = options.fontFile;
     s.backend = "offscreen";
     s.width = options.width;
     s.height = options.height;
@@ -110,6 +113,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, st
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         setenv("LUMIVAR_BACKEND", "offscreen", 1);
+        setenv("LUMIVAR_FONT", LUMIVAR_TEST_FONT, 1);
         for (const auto& [k, v] : env) {
             if (v.empty())
                 unsetenv(k.c_str());

@@ -13,6 +13,9 @@
 
 namespace lvtest {
 
+// The font file the tests pin, so that text looks the same on every machine.
+std::string TestFont();
+
 struct PlatformOptions {
     int width = 640;
     int height = 480;
@@ -21,6 +24,7 @@ struct PlatformOptions {
     int64_t time = 1000;
     std::string windowsDir;  // empty: a fresh temporary folder
     uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
+    std::string fontFile = TestFont();  // the pinned text face
     std::string script;             // the offscreen input script's text (written to a file), if any
 };
 

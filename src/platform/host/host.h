@@ -149,6 +149,10 @@ struct Settings {
     std::string snapshot;                // LUMIVAR_SNAPSHOT
     std::string toneLog;                 // LUMIVAR_TONES
     uint32_t timeLimitMs = 300000;       // LUMIVAR_TIME_LIMIT in seconds of virtual time
+    // Recording
+    std::string record;                  // --record, LUMIVAR_RECORD: an animated GIF of the run
+    int recordFps = 10;                  // --record-fps, LUMIVAR_RECORD_FPS: 1 to 50
+    std::string fontFile;                // LUMIVAR_FONT: pins the text face; empty: fontconfig's sans-serif
     // Embedding in a screen saver daemon's window
     bool embedded = false;
     unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window

@@ -17,6 +17,7 @@
 #include "host/offscreen/offscreen.h"
 #include "host/offscreen/png_writer.h"
 #include "host/offscreen/script.h"
+#include "host/record.h"
 
 namespace lv::host {
 
@@ -64,6 +65,12 @@ public:
             }
             std::fprintf(toneFile_, "# hz start-tick stop-tick\n");
         }
+        if (!settings_.record.empty()) {
+            // The bar runs to the script's last event, or to the time limit.
+            uint64_t length = script_.empty() ? settings_.timeLimitMs : script_.back().ms;
+            recorder_ = CreateGifRecorder(settings_.record, settings_.recordFps, length, error);
+            if (!recorder_) return false;
+        }
         g_running = this;
         return true;
     }
@@ -81,6 +88,9 @@ public:
                 std::fprintf(stderr, "lumivar: LUMIVAR_TONES: cannot write %s\n", Printable(settings_.toneLog).c_str());
             toneFile_ = nullptr;
         }
+        std::string why;
+        if (recorder_ && !recorder_->Finish(MillisSinceStart(), &why))
+            std::fprintf(stderr, "lumivar: --record: %s\n", why.c_str());
     }
 
     uint32_t Ticks() override {
@@ -151,8 +161,11 @@ public:
         CheckTimeLimit();
     }
 
-    bool FrameDue() override { return false; }
-    void Present(const Frame&) override {}
+    // Frames are presented only to be recorded, on the virtual clock.
+    bool FrameDue() override { return recorder_ && recorder_->Due(MillisSinceStart()); }
+    void Present(const Frame& frame) override {
+        if (recorder_) recorder_->Take(frame, MillisSinceStart());
+    }
     void SetCursor(CursorShape, bool) override {}
     void GrabInput(bool grab) override { grabbed_ = grab; }
     bool Embedded() const override { return false; }
@@ -224,6 +237,7 @@ private:
     std::deque<ToneRecord> recent_;  // the last tones, for tests in the same process
     bool grabbed_ = false;
     bool closed_ = false;
+    std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "host/convert.h"
 #include "host/host.h"
+#include "host/record.h"
 #include "host/keys.h"
 #include "host/quit_signals.h"
 #include "host/sdl/schedule.h"
@@ -88,6 +89,8 @@ private:
     NearestScaler scaler_;
     bool surfaceLost_ = false;       // the window was resized: fetch its surface again
     bool redrawAll_ = true;          // convert and show everything at the next Present
+    std::unique_ptr<Recorder> recorder_;  // --record: takes every presented frame
+    uint64_t recordStart_ = 0;
     std::vector<SDL_Rect> updated_;
 
     sdl::FrameSchedule frames_;
@@ -163,6 +166,11 @@ bool SdlBackend::Open(std::string* error) {
     SDL_StartTextInput();
     CursorPosition(&lastX_, &lastY_);
     if (!foreign_) SDL_RaiseWindow(window_);
+    if (!settings_.record.empty()) {
+        recorder_ = CreateGifRecorder(settings_.record, settings_.recordFps, 0, error);
+        if (!recorder_) return false;
+        recordStart_ = SDL_GetTicks64();
+    }
     return true;
 }
 
@@ -265,6 +273,10 @@ void SdlBackend::CursorPosition(int* x, int* y) {
 }
 
 void SdlBackend::Close() {
+    std::string why;
+    if (recorder_ && !recorder_->Finish(SDL_GetTicks64() - recordStart_, &why))
+        SDL_Log("lumivar: --record: %s", why.c_str());
+    recorder_.reset();
     tone_.Close();
     watch_.Stop();
     if (window_) {
@@ -464,6 +476,7 @@ void SdlBackend::Present(const Frame& frame) {
     }
     if (frame.width != screen_.width || frame.height != screen_.height || !frame.pixels) return;
     if (frame.indexed && !frame.palette) return;
+    if (recorder_) recorder_->Take(frame, SDL_GetTicks64() - recordStart_);
 
     bool all = frame.full || redrawAll_;
     updated_.clear();
