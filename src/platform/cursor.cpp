@@ -6,10 +6,6 @@ namespace lv::platform {
 
 namespace {
 
-// Stock cursors are fixed values of the cursor kind; they are never freed.
-constexpr uintptr_t kArrowCursor = (uintptr_t(HandleKind::Cursor) << 24) | (1u << 16) | 1;
-constexpr uintptr_t kWaitCursor = (uintptr_t(HandleKind::Cursor) << 24) | (1u << 16) | 2;
-
 struct HostCursor {
     bool known = false;
     host::CursorShape shape = host::CursorShape::Arrow;
@@ -22,15 +18,22 @@ HostCursor g_shown;
 void UpdateHostCursor() {
     PlatformState& p = P();
     if (!p.host) return;
-    const uintptr_t current = HandleValue(p.cursor);
-    const bool visible = current != 0 && p.cursorCount >= 0;
-    const host::CursorShape shape = current == kWaitCursor ? host::CursorShape::Wait : host::CursorShape::Arrow;
+    const CursorObject* c = p.cursors.Get(HandleValue(p.cursor));
+    const bool visible = c && p.cursorCount >= 0;
+    const host::CursorShape shape = c ? c->shape : host::CursorShape::Arrow;
     if (g_shown.known && g_shown.visible == visible && (!visible || g_shown.shape == shape)) return;
     g_shown = HostCursor{true, shape, visible};
     p.host->SetCursor(shape, visible);
 }
 
-void ResetCursor() { g_shown = HostCursor{}; }
+void ResetCursor() {
+    // The stock cursors live from start-up to shutdown.
+    PlatformState& p = P();
+    p.cursors.Clear();
+    p.arrowCursor = MakeHandle<HCURSOR>(p.cursors.Add(std::make_unique<CursorObject>(CursorObject{host::CursorShape::Arrow})));
+    p.waitCursor = MakeHandle<HCURSOR>(p.cursors.Add(std::make_unique<CursorObject>(CursorObject{host::CursorShape::Wait})));
+    g_shown = HostCursor{};
+}
 
 }  // namespace lv::platform
 
@@ -38,16 +41,15 @@ using namespace lv::platform;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance) return nullptr;  // the program carries no cursor resources
-    if (name == IDC_ARROW) return MakeHandle<HCURSOR>(kArrowCursor);
-    if (name == IDC_WAIT) return MakeHandle<HCURSOR>(kWaitCursor);
+    if (name == IDC_ARROW) return P().arrowCursor;
+    if (name == IDC_WAIT) return P().waitCursor;
     return nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
     PlatformState& p = P();
     HCURSOR old = p.cursor;
-    const uintptr_t v = HandleValue(cursor);
-    if (v != 0 && v != kArrowCursor && v != kWaitCursor) return old;  // not a cursor
+    if (cursor && !p.cursors.Get(HandleValue(cursor))) return old;  // not a cursor
     p.cursor = cursor;
     UpdateHostCursor();
     return old;

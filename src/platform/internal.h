@@ -130,6 +130,16 @@ struct WindowObject {
 // ---------------------------------------------------------------------------
 // The platform's state
 
+// A cursor shape the host can show.
+struct CursorObject {
+    host::CursorShape shape = host::CursorShape::Arrow;
+};
+
+// The program's module: what its instance handle names.
+struct InstanceObject {
+    std::string name;
+};
+
 struct PlatformState {
     std::unique_ptr<host::Backend> host;
     host::Settings settings;
@@ -154,6 +164,10 @@ struct PlatformState {
     HandleTable<PenObject> pens{HandleKind::Pen};
     HandleTable<PaletteObject> palettes{HandleKind::Palette};
     HandleTable<FontObject> fonts{HandleKind::Font};
+    HandleTable<InstanceObject> instances{HandleKind::Instance};
+    HandleTable<CursorObject> cursors{HandleKind::Cursor};
+    HCURSOR arrowCursor = nullptr, waitCursor = nullptr;  // the stock cursors
+    HINSTANCE instance = nullptr;           // the program's own, given to WinMain
 
     // Cursor
     POINT cursorPos{};

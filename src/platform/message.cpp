@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "user/farptr.h"
 
 namespace lv::platform {
 
@@ -194,6 +195,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w || !w->proc) return 0;
+    FarPointerScope pointer(lParam);
     return w->proc(hwnd, msg, wParam, lParam);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "internal.h"
+#include "user/farptr.h"
 #include "kernel/file.h"
 #include "kernel/memory.h"
 
@@ -128,6 +129,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
         return false;
     }
     p.windowsDir = WindowsDirectory();
+    p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
     InitGdi();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
@@ -146,6 +148,11 @@ void Shutdown() {
     ShutdownGdi();
     CloseAllFiles();
     FreeAllMemory();
+    p.instances.Clear();
+    p.cursors.Clear();
+    ForgetFarPointers();
+    p.arrowCursor = p.waitCursor = nullptr;
+    p.instance = nullptr;
     p.windowsDir.clear();
     p.queue.clear();
     p.quitPosted = false;

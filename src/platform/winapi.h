@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------
 // Basic types
@@ -23,7 +24,6 @@ typedef int32_t LONG;
 typedef uint16_t UINT;
 typedef int16_t BOOL;
 typedef uint16_t WPARAM;
-typedef int32_t LPARAM;
 typedef int32_t LRESULT;
 typedef uint32_t COLORREF;
 typedef char* LPSTR;
@@ -39,31 +39,86 @@ typedef int16_t HFILE;
 #define TRUE 1
 #endif
 
-// Distinct handle types, so that a window cannot be passed where a DC is due.
-#define LV_HANDLE_TYPE(name) \
-    struct name##__ {        \
-        int unused;          \
-    };                       \
-    typedef struct name##__* name
+// Handles. Every handle is a 16-bit value from one handle space shared by all
+// kinds, so that a handle travels in a WPARAM or in a word of an LPARAM as the
+// messages carry them: (WPARAM)hIcon, (HWND)LOWORD(lParam). Each kind is a type of
+// its own, so that a window cannot be passed where a DC is due; a cast converts
+// between kinds and to and from words. Every handle converts to HANDLE, and the
+// drawing objects to HGDIOBJ.
+struct LvAnyHandle { static constexpr bool gdi = false; };
+struct LvGdiHandle { static constexpr bool gdi = false; };
 
-LV_HANDLE_TYPE(HWND);
-LV_HANDLE_TYPE(HDC);
-LV_HANDLE_TYPE(HINSTANCE);
-LV_HANDLE_TYPE(HMENU);
-LV_HANDLE_TYPE(HCURSOR);
-LV_HANDLE_TYPE(HICON);
-LV_HANDLE_TYPE(HBITMAP);
-LV_HANDLE_TYPE(HBRUSH);
-LV_HANDLE_TYPE(HPEN);
-LV_HANDLE_TYPE(HPALETTE);
-LV_HANDLE_TYPE(HFONT);
+template <class Kind>
+struct LvHandle {
+    WORD value = 0;
+
+    constexpr LvHandle() = default;
+    constexpr LvHandle(decltype(nullptr)) {}
+    constexpr explicit LvHandle(int v) : value(static_cast<WORD>(v)) {}
+    template <class Other>
+    constexpr explicit LvHandle(LvHandle<Other> other) : value(other.value) {}
+
+    constexpr explicit operator WORD() const { return value; }
+    constexpr explicit operator bool() const { return value != 0; }
+    template <class K = Kind>
+        requires(!std::is_same_v<K, LvAnyHandle>)
+    constexpr operator LvHandle<LvAnyHandle>() const { return LvHandle<LvAnyHandle>(int(value)); }
+    template <class K = Kind>
+        requires(K::gdi)
+    constexpr operator LvHandle<LvGdiHandle>() const { return LvHandle<LvGdiHandle>(int(value)); }
+
+    friend constexpr bool operator==(LvHandle a, LvHandle b) { return a.value == b.value; }
+    friend constexpr bool operator<(LvHandle a, LvHandle b) { return a.value < b.value; }
+};
+
+#define LV_HANDLE_TYPE(name, isGdi)                       \
+    struct name##__ {                                    \
+        static constexpr bool gdi = isGdi;               \
+    };                                                   \
+    typedef LvHandle<name##__> name
+
+LV_HANDLE_TYPE(HWND, false);
+LV_HANDLE_TYPE(HDC, false);
+LV_HANDLE_TYPE(HINSTANCE, false);
+LV_HANDLE_TYPE(HMENU, false);
+LV_HANDLE_TYPE(HCURSOR, false);
+LV_HANDLE_TYPE(HICON, false);
+LV_HANDLE_TYPE(HBITMAP, true);
+LV_HANDLE_TYPE(HBRUSH, true);
+LV_HANDLE_TYPE(HPEN, true);
+LV_HANDLE_TYPE(HPALETTE, true);
+LV_HANDLE_TYPE(HFONT, true);
 #undef LV_HANDLE_TYPE
 
-typedef void* HANDLE;
-typedef void* HGDIOBJ;  // any of HBITMAP, HBRUSH, HPEN, HPALETTE, HFONT
+typedef LvHandle<LvAnyHandle> HANDLE;
+typedef LvHandle<LvGdiHandle> HGDIOBJ;  // any of HBITMAP, HBRUSH, HPEN, HPALETTE, HFONT
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef HINSTANCE HMODULE;
+
+// A pointer that travels in an LPARAM travels as a 32-bit far-pointer token:
+// (LPARAM)(LPSTR)buffer makes one, and (LPSTR)lParam turns it back into the
+// pointer. A token stays valid while the SendMessage that carries it runs, and
+// is refused (a null pointer) after. A null pointer is the token 0.
+LONG LvFarPointerToken(const void* pointer);
+void* LvFarPointerTarget(LONG token);
+
+struct LPARAM {
+    LONG value = 0;
+
+    constexpr LPARAM() = default;
+    constexpr LPARAM(LONG v) : value(v) {}
+    template <class T>
+    explicit LPARAM(T* pointer) : value(LvFarPointerToken(pointer)) {}
+
+    constexpr operator LONG() const { return value; }
+    template <class T>
+    explicit operator T*() const { return static_cast<T*>(LvFarPointerTarget(value)); }
+
+    LPARAM& operator|=(LONG v) { value |= v; return *this; }
+    LPARAM& operator&=(LONG v) { value &= v; return *this; }
+};
+static_assert(sizeof(LPARAM) == 4);
 
 #define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))

@@ -212,7 +212,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, SHORT x, SHO
         left += parentObj->rect.left;
         top += parentObj->rect.top;
         w->parent = parent;
-        w->id = static_cast<WORD>(reinterpret_cast<uintptr_t>(menu));
+        w->id = WORD(menu);
     } else {
         w->owner = parent ? TopLevelOf(parent) : nullptr;
     }
@@ -398,7 +398,7 @@ int GetSystemMetrics(int index) {
 WORD GetWindowWord(HWND hwnd, int index) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w) return 0;
-    if (index == GWW_HINSTANCE) return static_cast<WORD>(reinterpret_cast<uintptr_t>(w->instance));
+    if (index == GWW_HINSTANCE) return WORD(w->instance);
     return 0;
 }
 

@@ -80,6 +80,8 @@ void StartPlatform(const PlatformOptions& options) {
 
 void StopPlatform() { lv::platform::Shutdown(); }
 
+HINSTANCE Instance() { return lv::platform::P().instance; }
+
 HWND CreateSaverWindow() {
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS | CS_BYTEALIGNWINDOW;

@@ -28,6 +28,8 @@ struct PlatformOptions {
 void StartPlatform(const PlatformOptions& options = {});
 // Shuts it down again.
 void StopPlatform();
+// The program's instance handle, as WinMain is given it.
+HINSTANCE Instance();
 
 // Registers the saver's window class and creates, shows and paints its window
 // as WinMain does: covering the screen in run mode, with default placement in
