@@ -131,6 +131,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     p.windowsDir = WindowsDirectory();
     p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
     InitGdi();
+    RegisterSystemClasses();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
     p.host->CursorPosition(&x, &y);

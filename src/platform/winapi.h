@@ -180,6 +180,25 @@ struct WNDCLASS {
     LPCSTR lpszClassName;
 };
 
+// What CreateWindow hands the window in WM_CREATE's lParam (through a far-pointer token).
+struct CREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    SHORT cy;
+    SHORT cx;
+    SHORT y;
+    SHORT x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+typedef CREATESTRUCT* LPCREATESTRUCT;
+
+typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -286,11 +305,17 @@ struct OFSTRUCT {
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
 #define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
+
+// Dialog style: the thick dialog frame
+#define DS_MODALFRAME 0x80L
 
 #define CW_USEDEFAULT ((SHORT)0x8000)
 
@@ -302,9 +327,46 @@ struct OFSTRUCT {
 // GetSystemMetrics
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
 
-// GetWindowWord
+// GetWindowWord and GetWindowLong
+#define GWL_WNDPROC (-4)
 #define GWW_HINSTANCE (-6)
+#define GWW_HWNDPARENT (-8)
+#define GWW_ID (-12)
+#define GWL_STYLE (-16)
+
+// GetWindow
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+// SetWindowPos
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+
+// Mouse message key states
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
 
 // PeekMessage
 #define PM_NOREMOVE 0x0000
@@ -323,17 +385,22 @@ struct OFSTRUCT {
 #define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
+#define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
+#define WM_NCLBUTTONDOWN 0x00A1
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -350,8 +417,10 @@ struct OFSTRUCT {
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
 #define WM_USER 0x0400
 
 // WM_ACTIVATE states
@@ -363,8 +432,14 @@ struct OFSTRUCT {
 #define SC_CLOSE 0xF060
 #define SC_SCREENSAVE 0xF140
 
-// Hit-test code carried by WM_SETCURSOR
+// Hit-test codes of WM_NCHITTEST, also carried by WM_SETCURSOR
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
 #define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTBORDER 18
 
 // Virtual keys
 #define VK_BACK 0x08
@@ -489,11 +564,38 @@ HWND GetActiveWindow(void);
 // Returns the window that was system-modal before; 0 releases it.
 HWND SetSysModalWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT relation);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetDlgItem(HWND parent, int id);
+int GetDlgCtrlID(HWND hwnd);
 void GetWindowRect(HWND hwnd, LPRECT rect);
 void GetClientRect(HWND hwnd, LPRECT rect);
+void ClientToScreen(HWND hwnd, LPPOINT point);
+void ScreenToClient(HWND hwnd, LPPOINT point);
+void MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+void BringWindowToTop(HWND hwnd);
+HWND SetActiveWindow(HWND hwnd);
+HWND WindowFromPoint(POINT point);
 int GetSystemMetrics(int index);
 WORD GetWindowWord(HWND hwnd, int index);
+WORD SetWindowWord(HWND hwnd, int index, WORD value);
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
+void SetWindowText(HWND hwnd, LPCSTR text);
+int GetWindowText(HWND hwnd, LPSTR buffer, int size);
+int GetWindowTextLength(HWND hwnd);
+HWND SetCapture(HWND hwnd);
+void ReleaseCapture(void);
+HWND GetCapture(void);
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT id);
+// Bit 15 set: the key is down; bit 0: it is toggled.
+SHORT GetKeyState(int vk);
 void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
+void ValidateRect(HWND hwnd, LPCRECT rect);
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
@@ -517,6 +619,7 @@ void GetCursorPos(LPPOINT point);
 // Graphics
 
 HDC GetDC(HWND hwnd);  // hwnd 0: the whole screen
+HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
 int ReleaseDC(HWND hwnd, HDC hdc);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);

@@ -82,9 +82,9 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     if (needsSource && ss->bytesPerPixel != ds->bytesPerPixel) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
 
-    // Destination in device pixels, cut by the destination's clip.
+    // Destination in device pixels, cut by the source's extent here and by the destination's clip below.
     Rect d = ToDevice(*dd, x, y, int64_t(x) + width, int64_t(y) + height);
-    Rect c = Intersect(d, DeviceClip(*dd));
+    Rect all = d;
     int sx0 = 0, sy0 = 0;  // source device position of the destination's corner d.left, d.top
     if (needsSource) {
         Rect s = ToDevice(*sd, xSrc, ySrc, int64_t(xSrc) + width, int64_t(ySrc) + height);
@@ -93,34 +93,42 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
         Rect svAtDest{sv.left - s.left + d.left, sv.top - s.top + d.top, sv.right - s.left + d.left,
                       sv.bottom - s.top + d.top};
         if (RectEmpty(sv)) return TRUE;
-        c = Intersect(c, svAtDest);
+        all = Intersect(all, svAtDest);
         sx0 = s.left;
         sy0 = s.top;
     }
-    if (RectEmpty(c)) return TRUE;
+    if (RectEmpty(all)) return TRUE;
 
-    const int bpp = ds->bytesPerPixel;
-    const int w = c.right - c.left;
-    const size_t rowBytes = size_t(w) * size_t(bpp);
-    auto srcRow = [&](int dy) {
-        return ss->Row(sy0 + (dy - d.top)) + size_t(sx0 + (c.left - d.left)) * size_t(bpp);
-    };
-    if (!needsSource) {
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp), nullptr, w);
-    } else if (ss == ds) {
-        // Source and destination share a surface and may overlap: read the
-        // source rows before anything is written.
-        std::vector<uint8_t> copy(rowBytes * size_t(c.bottom - c.top));
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            std::memcpy(copy.data() + rowBytes * size_t(dy - c.top), srcRow(dy), rowBytes);
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp),
-                          copy.data() + rowBytes * size_t(dy - c.top), w);
-    } else {
-        for (int dy = c.top; dy < c.bottom; ++dy)
-            ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp), srcRow(dy), w);
+    // A screen-to-screen copy reads its whole source before any part is written.
+    std::vector<uint8_t> whole;
+    const int wholeBpp = ds->bytesPerPixel;
+    if (needsSource && ss == ds) {
+        const size_t wb = size_t(all.right - all.left) * size_t(wholeBpp);
+        whole.resize(wb * size_t(all.bottom - all.top));
+        for (int dy = all.top; dy < all.bottom; ++dy)
+            std::memcpy(whole.data() + wb * size_t(dy - all.top),
+                        ss->Row(sy0 + (dy - d.top)) + size_t(sx0 + (all.left - d.left)) * size_t(wholeBpp), wb);
     }
-    if (DrawsOnScreen(*dd)) P().display.MarkDirty(c);
+    ForEachClipped(*dd, all, [&](const Rect& c) {
+        const int bpp = ds->bytesPerPixel;
+        const int w = c.right - c.left;
+        auto srcRow = [&](int dy) {
+            return ss->Row(sy0 + (dy - d.top)) + size_t(sx0 + (c.left - d.left)) * size_t(bpp);
+        };
+        if (!needsSource) {
+            for (int dy = c.top; dy < c.bottom; ++dy)
+                ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp), nullptr, w);
+        } else if (ss == ds) {
+            // Source and destination share a surface and may overlap: the rows come from the copy.
+            const size_t wb = size_t(all.right - all.left) * size_t(bpp);
+            for (int dy = c.top; dy < c.bottom; ++dy)
+                ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp),
+                              whole.data() + wb * size_t(dy - all.top) + size_t(c.left - all.left) * size_t(bpp), w);
+        } else {
+            for (int dy = c.top; dy < c.bottom; ++dy)
+                ApplyRowBytes(op, bpp, ds->Row(dy) + size_t(c.left) * size_t(bpp), srcRow(dy), w);
+        }
+        if (DrawsOnScreen(*dd)) P().display.MarkDirty(c);
+    });
     return TRUE;
 }
