@@ -312,6 +312,8 @@ void FillScreenRegion(const Region& area, HBRUSH brush);
 // Messages (user/queue.cpp, user/input.cpp)
 // Turns pending host input into queued messages; ends the program on a quit request.
 void PumpHostEvents();
+// Turns one host input event into messages (or activation, or the end of the program).
+void TranslateHostEvent(const host::InputEvent& e);
 // Presents a frame when the host wants one.
 void PresentIfDue();
 // Queues an input message for a window.

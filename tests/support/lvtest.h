@@ -21,6 +21,7 @@ struct PlatformOptions {
     int64_t time = 1000;
     std::string windowsDir;  // empty: a fresh temporary folder
     uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
+    int stepRate = 0;               // idle steps per virtual second; 0: time moves only as it is read
 };
 
 // Brings the platform up on the offscreen backend in this process; throws

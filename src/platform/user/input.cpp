@@ -119,48 +119,51 @@ void Mouse(host::InputEvent::Type type, int button) {
 
 }  // namespace
 
+void TranslateHostEvent(const host::InputEvent& e) {
+    PlatformState& p = P();
+    using T = host::InputEvent::Type;
+    switch (e.type) {
+    case T::MouseMove:
+    case T::ButtonDown:
+    case T::ButtonUp: {
+        const Surface& s = p.display.screen;
+        p.cursorPos.x = static_cast<SHORT>(std::clamp(e.x, 0, std::max(s.width - 1, 0)));
+        p.cursorPos.y = static_cast<SHORT>(std::clamp(e.y, 0, std::max(s.height - 1, 0)));
+        Mouse(e.type, static_cast<int>(e.button));
+        break;
+    }
+    case T::KeyDown:
+    case T::KeyUp: {
+        // The character a key types travels in the scan-code byte of lParam,
+        // where TranslateMessage finds it; bit 29 is the Alt key.
+        LPARAM lParam = 1 | (LPARAM(e.ch) << 16) | (e.alt ? (1 << 29) : 0);
+        UINT msg;
+        const bool down = e.type == T::KeyDown;
+        if (down) {
+            msg = e.alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+            if (!p.keyDown[e.vk & 0xFF]) p.keyToggled[e.vk & 0xFF] = !p.keyToggled[e.vk & 0xFF];
+        } else {
+            msg = e.alt ? WM_SYSKEYUP : WM_KEYUP;
+            lParam |= LPARAM(0xC0000000u);
+        }
+        p.keyDown[e.vk & 0xFF] = down;
+        p.keyDown[VK_SHIFT] = e.shift;
+        p.keyDown[VK_MENU] = e.alt;
+        p.shiftDown = e.shift;
+        PostInput(KeyboardTarget(), msg, e.vk, lParam);
+        break;
+    }
+    case T::FocusLost: AppFocusLost(); break;
+    case T::FocusGained: AppFocusGained(); break;
+    case T::Quit: QuitProgram(0); break;
+    }
+}
+
 void PumpHostEvents() {
     PlatformState& p = P();
     if (!p.host) return;
     host::InputEvent e;
-    while (p.host->PollEvent(&e)) {
-        using T = host::InputEvent::Type;
-        switch (e.type) {
-        case T::MouseMove:
-        case T::ButtonDown:
-        case T::ButtonUp: {
-            const Surface& s = p.display.screen;
-            p.cursorPos.x = static_cast<SHORT>(std::clamp(e.x, 0, std::max(s.width - 1, 0)));
-            p.cursorPos.y = static_cast<SHORT>(std::clamp(e.y, 0, std::max(s.height - 1, 0)));
-            Mouse(e.type, static_cast<int>(e.button));
-            break;
-        }
-        case T::KeyDown:
-        case T::KeyUp: {
-            // The character a key types travels in the scan-code byte of lParam,
-            // where TranslateMessage finds it; bit 29 is the Alt key.
-            LPARAM lParam = 1 | (LPARAM(e.ch) << 16) | (e.alt ? (1 << 29) : 0);
-            UINT msg;
-            const bool down = e.type == T::KeyDown;
-            if (down) {
-                msg = e.alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
-                if (!p.keyDown[e.vk & 0xFF]) p.keyToggled[e.vk & 0xFF] = !p.keyToggled[e.vk & 0xFF];
-            } else {
-                msg = e.alt ? WM_SYSKEYUP : WM_KEYUP;
-                lParam |= LPARAM(0xC0000000u);
-            }
-            p.keyDown[e.vk & 0xFF] = down;
-            p.keyDown[VK_SHIFT] = e.shift;
-            p.keyDown[VK_MENU] = e.alt;
-            p.shiftDown = e.shift;
-            PostInput(KeyboardTarget(), msg, e.vk, lParam);
-            break;
-        }
-        case T::FocusLost: AppFocusLost(); break;
-        case T::FocusGained: AppFocusGained(); break;
-        case T::Quit: QuitProgram(0); break;
-        }
-    }
+    while (p.host->PollEvent(&e)) TranslateHostEvent(e);
 }
 
 }  // namespace lv::platform
