@@ -26,6 +26,55 @@ HPALETTE hDibPal = 0;    // the still image's palette
 #define DIB_MAX_ROWS 0x7FFF   // rows are painted as a signed 16-bit count
 #define FILE_PIECE 0x7FFF     // largest single read
 
+static WORD wImageCheck = IMGCHK_OK;   // the check that refused the last file
+static DWORD dwImageCheckOffset = 0;   // where in the file it looked
+
+static const char* const ImageCheckTexts[IMGCHK_COUNT] = {
+    "the file is taken",
+    "the file cannot be opened",
+    "the file is shorter than the 49-byte scene record",
+    "the scene record does not start with the signature \"LM\"",
+    "the bitmap is shorter than its 14-byte file header",
+    "the bitmap file header does not start with the signature \"BM\"",
+    "there is not enough memory for the bitmap",
+    "the bitmap cannot be read to its end",
+    "the bitmap is shorter than a 40-byte BITMAPINFOHEADER",
+    "the info header's size (biSize) is below 40 or reaches beyond the file",
+    "the colour count (biClrUsed) is above 65535",
+    "the colour table is too large for a palette",
+    "the colour table or colour masks reach the end of the file: no pixel bits follow",
+    "the width (biWidth) is negative",
+    "the height (biHeight) has more than 32767 rows",
+    "the file ends before all the rows that the info header announces",
+    "no screen bitmap can be made from the pixels (an unsupported bit depth or compression)",
+};
+
+void SetImageCheck(WORD wCheck, DWORD dwOffset)
+{
+    wImageCheck = wCheck;
+    dwImageCheckOffset = dwOffset;
+}
+
+WORD GetImageCheck(DWORD* lpdwOffset)
+{
+    if (lpdwOffset != 0)
+        *lpdwOffset = dwImageCheckOffset;
+    return wImageCheck;
+}
+
+LPCSTR ImageCheckText(WORD wCheck)
+{
+    if (wCheck >= IMGCHK_COUNT)
+        return "unknown check";
+    return ImageCheckTexts[wCheck];
+}
+
+static BOOL DibRefuse(WORD wCheck, DWORD dwOffset)
+{
+    SetImageCheck(wCheck, dwOffset);
+    return FALSE;
+}
+
 static WORD ReadWordAt(const BYTE* p)
 {
     return (WORD)(p[0] | (p[1] << 8));
@@ -87,32 +136,34 @@ LONG DibRowCount(const BYTE* lpDib)
 BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
 {
     if (lpDib == 0 || cbDib < DIB_MIN_HEADER)
-        return FALSE;
+        return DibRefuse(IMGCHK_INFO_SHORT, 0);
     DWORD cbHeader = ReadDwordAt(lpDib + DIB_SIZE);
     if (cbHeader < DIB_MIN_HEADER || cbHeader > 0xFFFF || cbHeader > cbDib)
-        return FALSE;
+        return DibRefuse(IMGCHK_INFO_SIZE, DIB_SIZE);
 
     // CountDibColors keeps the low 16 bits of biClrUsed; a larger count would
     // be read differently by the saver and by the decoder. The table's bytes,
     // and a LOGPALETTE of as many entries, must fit in 16 bits.
     if (ReadDwordAt(lpDib + DIB_CLRUSED) > 0xFFFF)
-        return FALSE;
+        return DibRefuse(IMGCHK_CLR_USED, DIB_CLRUSED);
     DWORD nColors = CountDibColors(lpDib);
     if (LOGPALETTE_SIZE(nColors) > 0xFFFF)
-        return FALSE;
+        return DibRefuse(IMGCHK_TABLE_SIZE, DIB_CLRUSED);
 
     // The bits must start inside the block: a pointer just past its end would
     // leave their reader nothing to bound the bits by.
     uint64_t cbBitsOffset = (uint64_t)DibColorTableOffset(lpDib) + 4 * (uint64_t)nColors;
     if (cbBitsOffset >= cbDib)
-        return FALSE;
+        return DibRefuse(IMGCHK_NO_BITS, DibColorTableOffset(lpDib));
 
     LONG nWidth = (LONG)ReadDwordAt(lpDib + DIB_WIDTH);
     int64_t nRows = (LONG)ReadDwordAt(lpDib + DIB_HEIGHT);
     if (nRows < 0)
         nRows = -nRows;
-    if (nWidth < 0 || nRows > DIB_MAX_ROWS)
-        return FALSE;
+    if (nWidth < 0)
+        return DibRefuse(IMGCHK_WIDTH, DIB_WIDTH);
+    if (nRows > DIB_MAX_ROWS)
+        return DibRefuse(IMGCHK_HEIGHT, DIB_HEIGHT);
 
     DWORD dwCompression = ReadDwordAt(lpDib + DIB_COMPRESSION);
     if (dwCompression == BI_RGB || dwCompression == BI_BITFIELDS) {
@@ -120,8 +171,9 @@ BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
         // at most 2^31, 2^16 and 2^15, so the product stays far below 2^64.
         uint64_t cbRow = (((uint64_t)nWidth * ReadWordAt(lpDib + DIB_BITCOUNT) + 31) / 32) * 4;
         if (cbRow * (uint64_t)nRows > cbDib - cbBitsOffset)
-            return FALSE;
+            return DibRefuse(IMGCHK_ROWS, cbDib);
     }
+    SetImageCheck(IMGCHK_OK, 0);
     return TRUE;
 }
 
@@ -142,35 +194,57 @@ HGLOBAL ReadDibFile(HFILE file)
     // The bytes from where the file stands to its end.
     LONG lStart = _llseek(file, 0, 1);
     LONG lEnd = _llseek(file, 0, 2);
-    if (lStart < 0 || lEnd < 0 || _llseek(file, lStart, 0) != lStart)
+    if (lStart < 0 || lEnd < 0 || _llseek(file, lStart, 0) != lStart) {
+        SetImageCheck(IMGCHK_READ, 0);
         return 0;
+    }
     LONG lRemaining = lEnd - lStart;
 
     BYTE header[BITMAPFILEHEADER_SIZE];
-    if (_lread(file, header, BITMAPFILEHEADER_SIZE) != BITMAPFILEHEADER_SIZE)
+    if (_lread(file, header, BITMAPFILEHEADER_SIZE) != BITMAPFILEHEADER_SIZE) {
+        SetImageCheck(IMGCHK_FILE_SHORT, (DWORD)lStart);
         return 0;
-    if (header[0] != 'B' || header[1] != 'M')
+    }
+    if (header[0] != 'B' || header[1] != 'M') {
+        SetImageCheck(IMGCHK_FILE_MAGIC, (DWORD)lStart);
         return 0;
+    }
     // The reserved words carry the palette's interval; it stands even when the
     // rest of the file fails.
     WORD wReserved1 = ReadWordAt(header + 6);
     WORD wReserved2 = ReadWordAt(header + 8);
     SetSceneInterval((DWORD)wReserved1 + 65536UL * wReserved2);
 
-    if (lRemaining < BITMAPFILEHEADER_SIZE)
+    DWORD dwDibStart = (DWORD)lStart + BITMAPFILEHEADER_SIZE;
+    if (lRemaining < BITMAPFILEHEADER_SIZE) {
+        SetImageCheck(IMGCHK_READ, dwDibStart);
         return 0;
+    }
     DWORD cbDib = (DWORD)(lRemaining - BITMAPFILEHEADER_SIZE);
-    HGLOBAL hMem = GlobalAlloc(GHND, cbDib);
-    if (hMem == 0)
+    if (cbDib < DIB_MIN_HEADER) {
+        SetImageCheck(IMGCHK_INFO_SHORT, dwDibStart);
         return 0;
+    }
+    HGLOBAL hMem = GlobalAlloc(GHND, cbDib);
+    if (hMem == 0) {
+        SetImageCheck(IMGCHK_NO_MEMORY, dwDibStart);
+        return 0;
+    }
     BYTE* lpDib = (BYTE*)GlobalLock(hMem);
-    BOOL fRead = lpDib != 0 && ReadFileHuge(file, lpDib, cbDib) && DibIsSound(lpDib, cbDib);
+    BOOL fRead = lpDib != 0 && ReadFileHuge(file, lpDib, cbDib);
+    if (!fRead)
+        SetImageCheck(lpDib != 0 ? IMGCHK_READ : IMGCHK_NO_MEMORY, dwDibStart);
+    else if (!DibIsSound(lpDib, cbDib)) {
+        fRead = FALSE;
+        SetImageCheck(wImageCheck, dwDibStart + dwImageCheckOffset);
+    }
     if (lpDib != 0)
         GlobalUnlock(hMem);
     if (!fRead) {
         GlobalFree(hMem);
         return 0;
     }
+    SetImageCheck(IMGCHK_OK, 0);
     return hMem;
 }
 
@@ -214,8 +288,10 @@ HGLOBAL ReadDibFileByName(LPCSTR path)
 {
     OFSTRUCT of;
     HFILE file = OpenFile(path, &of, OF_READ);
-    if (file == HFILE_ERROR)
+    if (file == HFILE_ERROR) {
+        SetImageCheck(IMGCHK_OPEN, 0);
         return 0;
+    }
     HGLOBAL hMem = ReadDibFile(file);
     _lclose(file);
     return hMem;
@@ -227,6 +303,32 @@ BOOL LoadDibImage(LPCSTR path)
     BYTE flags = GetSceneInterval() != 0 ? PC_RESERVED : 0;
     hDibPal = CreatePaletteFromDib(hDib, flags);
     return hDib != 0;
+}
+
+static void PutWordAt(BYTE* p, WORD w)
+{
+    p[0] = LOBYTE(w);
+    p[1] = (BYTE)(w >> 8);
+}
+
+static void PutDwordAt(BYTE* p, DWORD dw)
+{
+    PutWordAt(p, LOWORD(dw));
+    PutWordAt(p + 2, HIWORD(dw));
+}
+
+// The inverse of the file header test in ReadDibFile: the signature, the whole
+// file's size, the interval split over the two reserved words (low word
+// first), and the offset of the pixel bits from the start of the file.
+void PackDibFileHeader(BYTE* lpOut, const BYTE* lpDib, DWORD cbDib, DWORD dwInterval)
+{
+    lpOut[0] = 'B';
+    lpOut[1] = 'M';
+    PutDwordAt(lpOut + 2, cbDib + BITMAPFILEHEADER_SIZE);
+    PutWordAt(lpOut + 6, LOWORD(dwInterval));
+    PutWordAt(lpOut + 8, HIWORD(dwInterval));
+    DWORD dwBits = (DWORD)DibColorTableOffset(lpDib) + DibColorTableSize(lpDib);
+    PutDwordAt(lpOut + 10, BITMAPFILEHEADER_SIZE + dwBits);
 }
 
 void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)

@@ -46,11 +46,20 @@ BOOL LoadSceneFile(HWND hwnd, LPCSTR path)
     (void)hwnd;
     OFSTRUCT of;
     HFILE file = OpenFile(path, &of, OF_READ);
-    if (file == HFILE_ERROR)
+    if (file == HFILE_ERROR) {
+        SetImageCheck(IMGCHK_OPEN, 0);
         return FALSE;
+    }
 
     BYTE record[sizeof(SCENEHEADER)];
-    if (_lread(file, record, sizeof record) != sizeof record || record[0] != 0x4C || record[1] != 0x4D) {
+    UINT cbRecord = _lread(file, record, sizeof record);
+    if (cbRecord != sizeof record || record[0] != 0x4C || record[1] != 0x4D) {
+        if (cbRecord == (UINT)HFILE_ERROR)
+            SetImageCheck(IMGCHK_READ, 0);
+        else if (cbRecord != sizeof record)
+            SetImageCheck(IMGCHK_SCENE_SHORT, cbRecord);
+        else
+            SetImageCheck(IMGCHK_SCENE_MAGIC, 0);
         _lclose(file);
         return FALSE;
     }
@@ -65,6 +74,7 @@ BOOL LoadSceneFile(HWND hwnd, LPCSTR path)
     HPALETTE hPal = 0;
     HBITMAP hBitmap = CreateSpriteFromDib(hMem, &hPal);
     if (hBitmap == 0) {
+        SetImageCheck(IMGCHK_SPRITE, sizeof(SCENEHEADER) + BITMAPFILEHEADER_SIZE);
         GlobalFree(hMem);
         return FALSE;
     }
@@ -73,5 +83,45 @@ BOOL LoadSceneFile(HWND hwnd, LPCSTR path)
     SetSpritePalReserved(0);
     GlobalFree(hMem);
     SetSceneHeader(&header);
+    SetImageCheck(IMGCHK_OK, 0);
     return TRUE;
+}
+
+static BYTE* PutWord(BYTE* p, WORD w)
+{
+    *p++ = LOBYTE(w);
+    *p++ = (BYTE)(w >> 8);
+    return p;
+}
+
+// The inverse of the loader's copy: the record's fields one by one, low byte
+// first, in the order of the file layout.
+void PackSceneHeader(BYTE* lpOut, const SCENEHEADER* header)
+{
+    BYTE* p = lpOut;
+    p = PutWord(p, header->wMagic);
+    p = PutWord(p, header->fKeepPlacement);
+    p = PutWord(p, (WORD)header->wp.length);
+    p = PutWord(p, (WORD)header->wp.flags);
+    p = PutWord(p, (WORD)header->wp.showCmd);
+    p = PutWord(p, (WORD)header->wp.ptMinPosition.x);
+    p = PutWord(p, (WORD)header->wp.ptMinPosition.y);
+    p = PutWord(p, (WORD)header->wp.ptMaxPosition.x);
+    p = PutWord(p, (WORD)header->wp.ptMaxPosition.y);
+    p = PutWord(p, (WORD)header->wp.rcNormalPosition.left);
+    p = PutWord(p, (WORD)header->wp.rcNormalPosition.top);
+    p = PutWord(p, (WORD)header->wp.rcNormalPosition.right);
+    p = PutWord(p, (WORD)header->wp.rcNormalPosition.bottom);
+    p = PutWord(p, (WORD)header->cx);
+    p = PutWord(p, (WORD)header->cy);
+    p = PutWord(p, (WORD)header->dx);
+    p = PutWord(p, (WORD)header->dy);
+    p = PutWord(p, (WORD)header->x);
+    p = PutWord(p, (WORD)header->y);
+    p = PutWord(p, (WORD)header->nPoints);
+    p = PutWord(p, LOWORD(header->dwInterval));
+    p = PutWord(p, HIWORD(header->dwInterval));
+    p = PutWord(p, (WORD)header->nSpeed);
+    p = PutWord(p, (WORD)header->nRop);
+    *p = header->bBeep;
 }

@@ -6,6 +6,17 @@ namespace lv::platform {
 
 namespace {
 
+struct StockEntry {
+    WORD id;                  // the resource number LoadCursor is given
+    host::CursorShape shape;
+};
+constexpr StockEntry kStock[] = {
+    {32512, host::CursorShape::Arrow},    {32514, host::CursorShape::Wait},     {32513, host::CursorShape::IBeam},
+    {32642, host::CursorShape::SizeNWSE}, {32643, host::CursorShape::SizeNESW}, {32644, host::CursorShape::SizeWE},
+    {32645, host::CursorShape::SizeNS},   {32646, host::CursorShape::SizeAll},
+};
+constexpr unsigned kStockCount = sizeof(kStock) / sizeof(kStock[0]);
+
 struct HostCursor {
     bool known = false;
     host::CursorShape shape = host::CursorShape::Arrow;
@@ -30,8 +41,9 @@ void ResetCursor() {
     // The stock cursors live from start-up to shutdown.
     PlatformState& p = P();
     p.cursors.Clear();
-    p.arrowCursor = MakeHandle<HCURSOR>(p.cursors.Add(std::make_unique<CursorObject>(CursorObject{host::CursorShape::Arrow})));
-    p.waitCursor = MakeHandle<HCURSOR>(p.cursors.Add(std::make_unique<CursorObject>(CursorObject{host::CursorShape::Wait})));
+    p.stockCursors.clear();
+    for (const StockEntry& e : kStock)
+        p.stockCursors.push_back(MakeHandle<HCURSOR>(p.cursors.Add(std::make_unique<CursorObject>(CursorObject{e.shape}))));
     g_shown = HostCursor{};
 }
 
@@ -41,8 +53,8 @@ using namespace lv::platform;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance) return nullptr;  // the program carries no cursor resources
-    if (name == IDC_ARROW) return P().arrowCursor;
-    if (name == IDC_WAIT) return P().waitCursor;
+    for (unsigned i = 0; i < kStockCount; ++i)
+        if (name == MAKEINTRESOURCE(kStock[i].id)) return P().stockCursors[i];
     return nullptr;
 }
 

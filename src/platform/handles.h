@@ -32,6 +32,7 @@ enum class HandleKind : uint8_t {
     Global,
     Local,
     Instance,
+    Resource,
 };
 
 // The 16-bit values of every handle and the kind and table slot each belongs to.

@@ -85,6 +85,9 @@ struct PaletteObject {
 };
 
 struct FontObject {
+    LOGFONT logFont{};
+    int emPixels = 11;            // em height the face is drawn at
+    bool bold = false;            // drawn twice, one pixel apart
     bool stock = false;
 };
 
@@ -105,6 +108,9 @@ struct DcObject {
     HPEN pen = nullptr;
     HPALETTE palette = nullptr;
     HFONT font = nullptr;
+    COLORREF textColor = 0;             // black
+    COLORREF bkColor = 0x00FFFFFF;      // white
+    int bkMode = 2;                     // OPAQUE
 };
 
 // ---------------------------------------------------------------------------
@@ -214,7 +220,7 @@ struct PlatformState {
     HandleTable<FontObject> fonts{HandleKind::Font};
     HandleTable<InstanceObject> instances{HandleKind::Instance};
     HandleTable<CursorObject> cursors{HandleKind::Cursor};
-    HCURSOR arrowCursor = nullptr, waitCursor = nullptr;  // the stock cursors
+    std::vector<HCURSOR> stockCursors;      // the stock cursors, in the order LoadCursor knows them
     HINSTANCE instance = nullptr;           // the program's own, given to WinMain
 
     // Cursor
@@ -222,6 +228,7 @@ struct PlatformState {
     HCURSOR cursor = nullptr;
     int cursorCount = 0;                    // ShowCursor counter; shown when >= 0
     bool shiftDown = false;                 // the Shift key, as the last key event had it
+    bool ctrlDown = false;                  // the Ctrl key, likewise
 
     std::string windowsDir;                 // where control.ini lives
 };
@@ -256,6 +263,10 @@ host::Frame CurrentFrame(bool withDirty);
 // Forget the dirty list after a presentation.
 void ClearDirty();
 
+// Text (gdi/fonts.cpp): a font's dialog base units, the average width of
+// its letters and its height, in pixels; false for a handle that is no font.
+bool FontBaseUnits(HFONT font, int* cx, int* cy);
+
 // Windows (user/*.cpp)
 WindowObject* GetWindowObject(HWND hwnd);
 // The window's frame and client area in screen pixels.
@@ -279,6 +290,8 @@ void InvalidateScreenArea(HWND hwnd, const Region& area, bool erase, bool childr
 HWND NextWindowToPaint(HWND within);
 // The first due timer's message, taken from the timer list; false when none is due.
 bool TakeTimerMessage(HWND within, MSG* msg, bool remove);
+// When the next timer falls due; false when there is no timer.
+bool NextTimerDue(DWORD* due);
 // The procedure a timer calls instead of posting to its window, if any.
 TIMERPROC TimerProcOf(HWND hwnd, UINT id);
 // Forgets every window and class without sending messages (shutdown).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal.h"
 
@@ -61,6 +62,37 @@ bool ReadEmbedding(int argc, char** argv, host::Settings* s, std::string* error)
     return true;
 }
 
+// The recording words, --record OUT.gif and --record-fps N, taken out of the
+// words that WinMain sees.
+bool ReadRecording(std::vector<char*>* words, host::Settings* s, std::string* error) {
+    std::vector<char*> rest;
+    for (size_t i = 0; i < words->size(); ++i) {
+        std::string_view a((*words)[i]);
+        if (a != "--record" && a != "--record-fps") {
+            rest.push_back((*words)[i]);
+            continue;
+        }
+        if (i + 1 >= words->size()) {
+            *error = std::string(a) + (a == "--record" ? " needs a GIF file name" : " needs frames per second");
+            return false;
+        }
+        std::string_view v((*words)[++i]);
+        if (a == "--record") {
+            s->record = v;
+        } else {
+            int fps = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), fps);
+            if (ec != std::errc() || end != v.data() + v.size() || fps < 1 || fps > 50) {
+                *error = "--record-fps '" + std::string(v) + "' is not understood: expected frames per second, 1 to 50";
+                return false;
+            }
+            s->recordFps = fps;
+        }
+    }
+    *words = rest;
+    return true;
+}
+
 }  // namespace
 
 // Reads the settings, starts the platform, runs WinMain and shuts down; the
@@ -72,6 +104,13 @@ int RunProgram(int argc, char** argv) {
         std::fprintf(stderr, "lumivar: %s\n", error.c_str());
         return 2;
     }
+    std::vector<char*> words(argv, argv + argc);
+    if (!ReadRecording(&words, &settings, &error)) {
+        std::fprintf(stderr, "lumivar: %s\n", error.c_str());
+        return 2;
+    }
+    argc = int(words.size());
+    argv = words.data();
     std::string cmdLine = JoinArguments(argc, argv);
     settings.configure = cmdLine.size() >= 2 && (cmdLine[0] == '/' || cmdLine[0] == '-') && cmdLine[1] == 'c';
     if (!ReadEmbedding(argc, argv, &settings, &error)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/font.h"
 #include "internal.h"
 #include "user/farptr.h"
 #include "kernel/file.h"
@@ -114,6 +115,23 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         }
         s->timeLimitMs = seconds * 1000u;
     }
+    if (const char* v = Env("LUMIVAR_RECORD")) s->record = v;
+    if (const char* v = Env("LUMIVAR_RECORD_FPS")) {
+        int fps = 0;
+        if (!ParseNumber(std::string_view(v), &fps) || fps < 1 || fps > 50) {
+            *error = Bad("LUMIVAR_RECORD_FPS", v, "frames per second, 1 to 50");
+            return false;
+        }
+        s->recordFps = fps;
+    }
+    if (const char* v = Env("LUMIVAR_FONT")) {
+        std::string why;
+        if (!font::CheckFontFile(v, &why)) {
+            *error = Bad("LUMIVAR_FONT", v, ("a font file (" + why + ")").c_str());
+            return false;
+        }
+        s->fontFile = v;
+    }
     if (const char* v = Env("LUMIVAR_SCRIPT")) s->script = v;
     if (const char* v = Env("LUMIVAR_SNAPSHOT")) s->snapshot = v;
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
@@ -130,6 +148,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     }
     p.windowsDir = WindowsDirectory();
     p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
+    font::Configure(settings.fontFile);
     InitGdi();
     RegisterSystemClasses();
     p.host->AttachFrameSource(&g_frames);
@@ -152,7 +171,7 @@ void Shutdown() {
     p.instances.Clear();
     p.cursors.Clear();
     ForgetFarPointers();
-    p.arrowCursor = p.waitCursor = nullptr;
+    p.stockCursors.clear();
     p.instance = nullptr;
     p.windowsDir.clear();
     p.queue.clear();

@@ -454,14 +454,28 @@ struct OFSTRUCT {
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 
 // Cursors and icons
 #define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
 #define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDC_SIZENWSE MAKEINTRESOURCE(32642)
+#define IDC_SIZENESW MAKEINTRESOURCE(32643)
+#define IDC_SIZEWE MAKEINTRESOURCE(32644)
+#define IDC_SIZENS MAKEINTRESOURCE(32645)
+#define IDC_SIZEALL MAKEINTRESOURCE(32646)
 #define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
 #define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
 
 // Stock objects
 #define WHITE_BRUSH 0
@@ -683,3 +697,147 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 // stop it.
 void StartTone(UINT hz);
 void StopTone(void);
+// ---------------------------------------------------------------------------
+// Text, fonts and simple frames
+
+struct SIZE {
+    SHORT cx;
+    SHORT cy;
+};
+typedef SIZE* LPSIZE;
+
+#define LF_FACESIZE 32
+struct LOGFONT {
+    SHORT lfHeight;        // < 0: em height in pixels; > 0: cell height; 0: the default size
+    SHORT lfWidth;
+    SHORT lfEscapement;
+    SHORT lfOrientation;
+    SHORT lfWeight;        // FW_NORMAL, FW_BOLD ...
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONT) == 50, "LOGFONT is the 50-byte 16-bit record");
+static_assert(offsetof(LOGFONT, lfFaceName) == 18);
+typedef LOGFONT* LPLOGFONT;
+
+struct TEXTMETRIC {
+    SHORT tmHeight;
+    SHORT tmAscent;
+    SHORT tmDescent;
+    SHORT tmInternalLeading;
+    SHORT tmExternalLeading;
+    SHORT tmAveCharWidth;
+    SHORT tmMaxCharWidth;
+    SHORT tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    SHORT tmOverhang;
+    SHORT tmDigitizedAspectX;
+    SHORT tmDigitizedAspectY;
+};
+static_assert(sizeof(TEXTMETRIC) == 32);
+static_assert(offsetof(TEXTMETRIC, tmItalic) == 16);
+typedef TEXTMETRIC* LPTEXTMETRIC;
+
+// Font weights
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+// Character sets and pitch
+#define ANSI_CHARSET 0
+#define DEFAULT_PITCH 0
+#define VARIABLE_PITCH 2
+#define FF_SWISS 0x20
+// Stock fonts (DEFAULT_GUI_FONT: the dialogs' 8-point sans serif)
+#define ANSI_VAR_FONT 12
+#define DEFAULT_GUI_FONT 17
+// Background modes
+#define TRANSPARENT 1
+#define OPAQUE 2
+// ExtTextOut
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+// DrawText
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_NOCLIP 0x0100
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                 BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                 BYTE quality, BYTE pitchAndFamily, LPCSTR faceName);
+HFONT CreateFontIndirect(const LOGFONT* logFont);
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
+// Draws text with an optional opaque or clipping rectangle (ETO_OPAQUE, ETO_CLIPPED).
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count,
+                const SHORT* dx);
+// Draws text formatted in a rectangle; count -1 for a zero-terminated string.
+// Returns the height of the text drawn (or measured, with DT_CALCRECT).
+int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
+DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);  // width in the low word, height in the high
+BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, LPSIZE size);
+BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics);
+// The dialog font's average character width (low word) and height (high word).
+DWORD GetDialogBaseUnits(void);
+int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush);
+int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush);
+// Inverts a dotted one-pixel frame; drawing it twice leaves the pixels as they were.
+void DrawFocusRect(HDC hdc, LPCRECT rect);
+
+// ---------------------------------------------------------------------------
+// Resources of the module: found by type and name, loaded, locked. A name or
+// type is a string (matched without regard to case, "#123" meaning the number)
+// or a number made with MAKEINTRESOURCE.
+struct HRSRC__ {
+    static constexpr bool gdi = false;
+};
+typedef LvHandle<HRSRC__> HRSRC;
+
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+
+HRSRC FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
+LPVOID LockResource(HGLOBAL resource);
+BOOL FreeResource(HGLOBAL resource);  // FALSE on success, as the period's call
+DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
+
+// Icons: LoadIcon with instance 0 gives the system icons (IDI_...), 32x32;
+// DrawIcon draws one with its transparent pixels left as they were.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+
+#include "winstyles.h"

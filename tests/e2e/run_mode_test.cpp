@@ -40,8 +40,9 @@ TEST(RunMode, MouseMoveToTheStartPositionGoesOnAndOnePixelAwayEnds) {
 }
 
 TEST(RunMode, InputEndsTheRun) {
-    const char* endings[] = {"key a", "key Escape", "key Alt+X", "click left", "click right", "click middle",
-                             "deactivate", "move 0 0"};
+    const char* endings[] = {"key a",       "key Escape",   "key Alt+X",  "key Ctrl+C", "text \xC3\xA9",
+                             "click left",  "click right",  "click middle", "dblclick left", "deactivate",
+                             "move 0 0"};
     for (const char* ending : endings) {
         SCOPED_TRACE(ending);
         Saver run;
@@ -50,6 +51,18 @@ TEST(RunMode, InputEndsTheRun) {
         EXPECT_FALSE(run.Exists("after.png"));
         EXPECT_EQ(r.err, "");
     }
+}
+
+TEST(RunMode, TheHostWindowsCloseButtonDoesNotEndTheSaver) {
+    // A running saver swallows a close, as it swallows another start; a key still ends it.
+    Saver run;
+    auto r = run.Go("100 close\n"
+                    "200 snapshot " + run.Path("still-running.png") + "\n"
+                    "300 key Escape\n"
+                    "400 snapshot " + run.Path("too-late.png") + "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(run.Exists("still-running.png"));
+    EXPECT_FALSE(run.Exists("too-late.png"));
 }
 
 TEST(RunMode, WithoutInputTheTimeLimitEndsTheRun) {

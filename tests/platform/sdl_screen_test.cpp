@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,124 @@ TEST_F(SdlScreen, RootDrawsOnTheRootWindowInEitherSpelling) {
         kill(pid_, SIGTERM);
         EXPECT_EQ(Wait(), 0);
     }
+}
+
+// The saver on an X server of its own, which a test may kill.
+class PrivateServer {
+public:
+    PrivateServer() {
+        for (int n = 140; n < 160 && pid_ < 0; ++n) {
+            if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
+            pid_t pid = fork();
+            if (pid == 0) {
+                execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                       "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            display_ = ":" + std::to_string(n);
+            if (WaitFor([&] { return std::system(("xdpyinfo -display " + display_ + " >/dev/null 2>&1").c_str()) == 0; },
+                        10s))
+                pid_ = pid;
+            else
+                lvtest::WaitLumivar(pid, 0);
+        }
+    }
+    ~PrivateServer() {
+        if (pid_ > 0) lvtest::WaitLumivar(pid_, 0);
+    }
+    bool Up() const { return pid_ > 0; }
+    const std::string& Display() const { return display_; }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        lvtest::WaitLumivar(pid_, 5000);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Runs a saver and measures how long it takes to end after something is done to its display.
+struct Ending {
+    int code = -1;
+    int ms = -1;
+    std::string err;
+};
+
+TEST(SdlDisplayLoss, AKilledServerEndsTheSaverAtOnce) {
+    if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "no Xvfb";
+    PrivateServer server;
+    ASSERT_TRUE(server.Up());
+    std::string errPath = lvtest::MakeTempDir() + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        setenv("LUMIVAR_BACKEND", "sdl", 1);
+        setenv("LUMIVAR_WINDIR", lvtest::MakeTempDir().c_str(), 1);
+        execl(LUMIVAR_BINARY, LUMIVAR_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(kill(pid, 0), 0) << "the saver ended before the server went";
+    server.Kill();
+    auto killed = Clock::now();
+    int code = lvtest::WaitLumivar(pid, 5000);
+    int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count());
+    RecordProperty("ms_to_end_after_server_killed", ms);
+    EXPECT_EQ(code, 4);
+    EXPECT_LT(ms, 1000);
+    std::string err = lvtest::ReadFile(errPath);
+    EXPECT_NE(err.find("connection to the X display was lost"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(SdlScreen, ASaverWhoseWindowOrConnectionIsKilledEndsAtOnce) {
+    for (const char* tool : {"xdotool windowkill", "xkill -id"}) {
+        SCOPED_TRACE(tool);
+        std::system("xdotool mousemove 960 540");
+        Start();
+        ASSERT_TRUE(WindowUp());
+        std::string id = Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null | head -1");
+        ASSERT_FALSE(id.empty());
+        auto killed = Clock::now();
+        std::system((std::string(tool) + " " + id + " >/dev/null 2>&1").c_str());
+        EXPECT_EQ(Wait(3000), 4);
+        int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count());
+        EXPECT_LT(ms, 1000);
+    }
+}
+
+TEST_F(SdlScreen, AWindowIdWindowDestroyedDuringTheRunEndsTheSaver) {
+    pid_t logo = fork();
+    if (logo == 0) {
+        execlp("xlogo", "xlogo", "-geometry", "320x240+40+40", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string top;
+    ASSERT_TRUE(WaitFor(
+        [&] { return !(top = Shell("xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1")).empty(); },
+        10s));
+    Start({"-window-id", top});
+    ASSERT_TRUE(WaitFor([&] { return SceneShown(Count(Screenshot("-id " + top))); }, 10s));
+    auto gone = Clock::now();
+    kill(logo, SIGKILL);  // its windows go with its connection
+    lvtest::WaitLumivar(logo, 5000);
+    EXPECT_EQ(Wait(3000), 4);
+    int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gone).count());
+    EXPECT_LT(ms, 1000);
+}
+
+TEST_F(SdlScreen, ABogusWindowIdIsRefusedWithTheProjectsOwnMessage) {
+    auto start = Clock::now();
+    auto r = lvtest::RunLumivar({"-window-id", "0x7ffffe"}, env_);
+    int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_LT(ms, 1000);
+    EXPECT_NE(r.err.find("cannot draw into window 0x7ffffe: there is no such window"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST(SdlScreenOpen, AnUnreachableDisplayFailsWithAReason) {

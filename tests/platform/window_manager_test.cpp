@@ -99,16 +99,18 @@ protected:
             DispatchMessage(&m);
         }
     }
-    static void Input(lv::host::InputEvent::Type type, int x, int y) {
+    static void Input(lv::host::InputEvent::Type type, int x, int y, int clicks = 1) {
         lv::host::InputEvent e;
         e.type = type;
         e.x = x;
         e.y = y;
+        e.clicks = uint8_t(clicks);
         lv::platform::TranslateHostEvent(e);
     }
-    static void Click(int x, int y) {
-        Input(lv::host::InputEvent::Type::ButtonDown, x, y);
-        Input(lv::host::InputEvent::Type::ButtonUp, x, y);
+    // A press and release; clicks is the host's count of quick presses in a row.
+    static void Click(int x, int y, int clicks = 1) {
+        Input(lv::host::InputEvent::Type::ButtonDown, x, y, clicks);
+        Input(lv::host::InputEvent::Type::ButtonUp, x, y, clicks);
     }
 };
 
@@ -407,7 +409,7 @@ TEST_F(WindowManagerTest, OnlyTheMainLoopsIdlePeekMovesTime) {
     EXPECT_GE(GetTickCount() - t0, 200u);  // one step of 1 ms each
 }
 
-TEST_F(WindowManagerTest, DoubleClicksOnlyForClassesThatAskAndOnlyWhenQuickAndNear) {
+TEST_F(WindowManagerTest, DoubleClicksOnlyForClassesThatAskAndOnlyOnTheSameWindow) {
     HWND plain = Popup("Red", 0, 0, 50, 50);
     HWND dbl = Popup("White", 60, 0, 50, 50);
     Pump();
@@ -418,22 +420,22 @@ TEST_F(WindowManagerTest, DoubleClicksOnlyForClassesThatAskAndOnlyWhenQuickAndNe
         return out;
     };
     g_seen.clear();
-    Click(10, 10);
-    Click(10, 10);
+    Click(10, 10, 1);
+    Click(10, 10, 2);
     Pump();
     EXPECT_EQ(downs(plain), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
     g_seen.clear();
-    Click(70, 10);
-    Click(71, 11);
-    Click(71, 11);  // a third press starts over
+    Click(70, 10, 1);
+    Click(71, 11, 2);
+    Click(71, 11, 3);  // a third press starts over
+    Click(71, 11, 4);
     Pump();
-    EXPECT_EQ(downs(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
-    Click(10, 10);  // a press elsewhere ends the pair
+    EXPECT_EQ(downs(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
     g_seen.clear();
-    Click(70, 10);
-    Click(90, 30);  // too far
+    Click(10, 10, 1);
+    Click(70, 10, 2);  // the pair's first press was on another window
     Pump();
-    EXPECT_EQ(downs(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+    EXPECT_EQ(downs(dbl), (std::vector<UINT>{WM_LBUTTONDOWN}));
 }
 
 TEST_F(WindowManagerTest, DestroyFromInsideWmDestroyHappensOnce) {

@@ -58,8 +58,11 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::string TestFont() { return LUMIVAR_TEST_FONT; }
+
 void StartPlatform(const PlatformOptions& options) {
     lv::host::Settings s;
+    s.fontFile = options.fontFile;
     s.backend = "offscreen";
     s.width = options.width;
     s.height = options.height;
@@ -73,6 +76,10 @@ void StartPlatform(const PlatformOptions& options) {
     s.timeLimitMs = options.timeLimitMs;
     std::string windir = options.windowsDir.empty() ? MakeTempDir() : options.windowsDir;
     setenv("LUMIVAR_WINDIR", windir.c_str(), 1);
+    if (!options.script.empty()) {
+        s.script = MakeTempDir() + "/script";
+        WriteFile(s.script, options.script);
+    }
     std::string error;
     if (!lv::platform::Startup(s, lv::host::CreateOffscreenBackend(s), &error))
         throw std::runtime_error("platform start-up failed: " + error);
@@ -108,6 +115,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, st
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         setenv("LUMIVAR_BACKEND", "offscreen", 1);
+        setenv("LUMIVAR_FONT", LUMIVAR_TEST_FONT, 1);
         for (const auto& [k, v] : env) {
             if (v.empty())
                 unsetenv(k.c_str());

@@ -13,6 +13,9 @@
 
 namespace lvtest {
 
+// The font file the tests pin, so that text looks the same on every machine.
+std::string TestFont();
+
 struct PlatformOptions {
     int width = 640;
     int height = 480;
@@ -22,6 +25,8 @@ struct PlatformOptions {
     std::string windowsDir;  // empty: a fresh temporary folder
     uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
     int stepRate = 0;               // idle steps per virtual second; 0: time moves only as it is read
+    std::string fontFile = TestFont();  // the pinned text face
+    std::string script;             // the offscreen input script's text (written to a file), if any
 };
 
 // Brings the platform up on the offscreen backend in this process; throws

@@ -15,6 +15,8 @@ struct StockObjects {
     std::array<HBRUSH, 6> brushes{};  // WHITE_BRUSH .. NULL_BRUSH
     std::array<HPEN, 3> pens{};       // WHITE_PEN .. NULL_PEN
     HFONT systemFont = nullptr;
+    HFONT ansiVarFont = nullptr;      // ANSI_VAR_FONT
+    HFONT guiFont = nullptr;          // DEFAULT_GUI_FONT, the dialogs' font
     HPALETTE defaultPalette = nullptr;
     HBITMAP bitmap = nullptr;         // the 1x1 bitmap every memory DC starts with
 };
@@ -131,5 +133,18 @@ HBITMAP AddBitmap(std::unique_ptr<BitmapObject> bitmap);
 // screen (8192x8192 in true colour), and a bound on what a small hostile bitmap
 // file can make the program allocate.
 constexpr uint64_t kMaxSurfaceBytes = uint64_t(256) << 20;
+
+// ---------------------------------------------------------------------------
+// Text
+
+// The font a DC draws with (the stock system font when its own is gone).
+const FontObject& DcFont(const DcObject& dc);
+// Creates the stock fonts.
+void CreateStockFonts();
+// Writes value through a 1-bit mask (one byte per pixel, 1 = ink) whose top-left
+// corner lies at device pixel (x, y), cut by the DC's clip and by limit (device
+// pixels). Every glyph reaches the surface through here.
+void DrawMask(const DcObject& dc, Surface& s, int x, int y, int width, int height,
+              const uint8_t* mask, const Rect& limit, uint32_t value);
 
 }  // namespace lv::platform::gdi

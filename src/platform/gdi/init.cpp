@@ -33,7 +33,7 @@ void CreateStockObjects() {
     s.pens[WHITE_PEN - WHITE_PEN] = AddStock<PenObject, HPEN>(p.pens, PenObject{RGB(255, 255, 255)});
     s.pens[BLACK_PEN - WHITE_PEN] = AddStock<PenObject, HPEN>(p.pens, PenObject{RGB(0, 0, 0)});
     s.pens[NULL_PEN - WHITE_PEN] = AddStock<PenObject, HPEN>(p.pens, PenObject{0, true});
-    s.systemFont = AddStock<FontObject, HFONT>(p.fonts, FontObject{});
+    CreateStockFonts();
 
     PaletteObject pal;
     for (size_t i = 0; i < kStaticColors.size(); ++i) {

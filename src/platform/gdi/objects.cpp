@@ -95,6 +95,8 @@ HGDIOBJ GetStockObject(int index) {
     if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return s.brushes[size_t(index)];
     if (index >= WHITE_PEN && index <= NULL_PEN) return s.pens[size_t(index - WHITE_PEN)];
     if (index == SYSTEM_FONT) return s.systemFont;
+    if (index == ANSI_VAR_FONT) return s.ansiVarFont;
+    if (index == DEFAULT_GUI_FONT) return s.guiFont;
     if (index == DEFAULT_PALETTE) return s.defaultPalette;
     return nullptr;
 }
@@ -231,6 +233,15 @@ int GetObject(HGDIOBJ obj, int size, LPVOID buffer) {
         WORD count = WORD(std::min<size_t>(pal->entries.size(), 0xFFFF));
         std::memcpy(buffer, &count, sizeof count);
         return int(sizeof(WORD));
+    }
+    if (KindOfHandle(v) == HandleKind::Font) {
+        const FontObject* f = p.fonts.Get(v);
+        if (!f) return 0;
+        if (!buffer) return int(sizeof(LOGFONT));
+        if (size <= 0) return 0;
+        size_t n = std::min(size_t(size), sizeof(LOGFONT));
+        std::memcpy(buffer, &f->logFont, n);
+        return int(n);
     }
     if (KindOfHandle(v) == HandleKind::Bitmap) {
         const BitmapObject* b = p.bitmaps.Get(v);

@@ -42,24 +42,37 @@ enum class MouseButton : uint8_t { Left, Right, Middle };
 struct InputEvent {
     enum class Type : uint8_t {
         MouseMove,    // x, y: new cursor position in screen pixels
-        ButtonDown,   // button, at x, y
+        ButtonDown,   // button, at x, y; clicks: 1 for a single click, 2 for the second of a double click ...
         ButtonUp,     // button, at x, y
-        KeyDown,      // vk, ch (the character the key types, 0 if none), shift, alt
-        KeyUp,        // vk, shift, alt
+        KeyDown,      // vk, ch (what the key types by itself, see KeyCharacter; 0 if nothing), modifiers
+        KeyUp,        // vk, modifiers
+        Char,         // ch: a character typed, Windows-1252 (printable characters arrive only this way)
         FocusLost,    // the program's window lost the input focus
         FocusGained,  // it got the focus back
-        Quit,         // the host asks the program to end now (signal, window closed)
+        Close,        // the user closed the program's host window (its close button)
+        Quit,         // the host asks the program to end now (a signal)
     };
     Type type = Type::MouseMove;
     int x = 0, y = 0;
     MouseButton button = MouseButton::Left;
+    uint8_t clicks = 1;
     uint16_t vk = 0;
     uint8_t ch = 0;
     bool shift = false;
+    bool ctrl = false;
     bool alt = false;
 };
 
-enum class CursorShape : uint8_t { Arrow, Wait };
+enum class CursorShape : uint8_t {
+    Arrow,
+    IBeam,     // text
+    Wait,      // hourglass
+    SizeNWSE,  // size from the top-left or bottom-right corner
+    SizeNESW,  // size from the top-right or bottom-left corner
+    SizeWE,    // size from the left or right edge
+    SizeNS,    // size from the top or bottom edge
+    SizeAll,   // move
+};
 
 // The screen the program gets and how it runs on it.
 struct ScreenMode {
@@ -97,6 +110,9 @@ public:
     virtual void Pace() = 0;
     // Called when a blocking loop has nothing to do: returns once input may have arrived.
     virtual void WaitForInput() = 0;
+    // Like WaitForInput, but returns no later than when Ticks() reaches deadlineTicks
+    // (compared as wrapping ticks: a deadline up to 2^31 ms ahead; one already passed returns at once).
+    virtual void WaitUntil(uint32_t deadlineTicks) = 0;
 
     // True when a new frame should be handed to Present now.
     virtual bool FrameDue() = 0;
@@ -133,6 +149,10 @@ struct Settings {
     std::string snapshot;                // LUMIVAR_SNAPSHOT
     std::string toneLog;                 // LUMIVAR_TONES
     uint32_t timeLimitMs = 300000;       // LUMIVAR_TIME_LIMIT in seconds of virtual time
+    // Recording
+    std::string record;                  // --record, LUMIVAR_RECORD: an animated GIF of the run
+    int recordFps = 10;                  // --record-fps, LUMIVAR_RECORD_FPS: 1 to 50
+    std::string fontFile;                // LUMIVAR_FONT: pins the text face; empty: fontconfig's sans-serif
     // Embedding in a screen saver daemon's window
     bool embedded = false;
     unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window

@@ -3,15 +3,12 @@
 // clicks, mouse activation, caption drags, and the program's focus coming and
 // going. Everything the host backend reports passes through PumpHostEvents.
 #include <algorithm>
-#include <cstdlib>
 
 #include "internal.h"
 
 namespace lv::platform {
 
 namespace {
-
-constexpr DWORD kDoubleClickMs = 500;
 
 // The window that receives keyboard input: the focus, else the active window.
 HWND KeyboardTarget() {
@@ -45,27 +42,32 @@ void ClickActivate(HWND target, int hit, UINT msg) {
     if (r != 3 && r != 4 && IsWindow(top)) ActivateWindow(top, WA_CLICKACTIVE);
 }
 
-// Turns a press into a double-click when it repeats the last one soon and near
-// enough, on a window whose class asks for double-clicks.
-UINT ClickMessage(HWND target, UINT down, UINT dblclk) {
+// Turns a press into a double-click when the host counts it as the second of a
+// pair on the same window as the first, and that window's class asks for them.
+UINT ClickMessage(HWND target, UINT down, UINT dblclk, int clicks) {
     PlatformState& p = P();
-    const DWORD now = GetTickCount();
     WindowObject* w = GetWindowObject(target);
     const bool wants = w && w->cls && (w->cls->wc.style & CS_DBLCLKS);
-    if (wants && p.lastClickWindow == target && p.lastClickMessage == down && now - p.lastClickTime <= kDoubleClickMs &&
-        std::abs(p.cursorPos.x - p.lastClickPos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-        std::abs(p.cursorPos.y - p.lastClickPos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
-        p.lastClickWindow = nullptr;
-        return dblclk;
-    }
+    const bool pair = clicks >= 2 && clicks % 2 == 0 && p.lastClickWindow == target && p.lastClickMessage == down;
     p.lastClickWindow = target;
     p.lastClickMessage = down;
-    p.lastClickTime = now;
+    p.lastClickTime = GetTickCount();
     p.lastClickPos = p.cursorPos;
-    return down;
+    return wants && pair ? dblclk : down;
 }
 
-void Mouse(host::InputEvent::Type type, int button) {
+// The host window's close button: the active top-level window gets it as its
+// system menu's Close; with no window to take it the program ends.
+void CloseRequest() {
+    PlatformState& p = P();
+    HWND target = (p.active && IsWindow(p.active)) ? p.active : nullptr;
+    for (auto it = p.zorder.rbegin(); !target && it != p.zorder.rend(); ++it)
+        if (IsWindowVisible(*it)) target = *it;
+    if (!target) QuitProgram(0);
+    PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void Mouse(host::InputEvent::Type type, int button, int clicks) {
     using T = host::InputEvent::Type;
     PlatformState& p = P();
     static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -111,7 +113,7 @@ void Mouse(host::InputEvent::Type type, int button) {
     ScreenToClient(target, &pt);
     UINT msg = WM_MOUSEMOVE;
     if (type == T::ButtonDown)
-        msg = ClickMessage(target, kDown[button], kDbl[button]);
+        msg = ClickMessage(target, kDown[button], kDbl[button], clicks);
     else if (type == T::ButtonUp)
         msg = kUp[button];
     PostInput(target, msg, MouseKeys(), MAKELPARAM(pt.x, pt.y));
@@ -129,7 +131,7 @@ void TranslateHostEvent(const host::InputEvent& e) {
         const Surface& s = p.display.screen;
         p.cursorPos.x = static_cast<SHORT>(std::clamp(e.x, 0, std::max(s.width - 1, 0)));
         p.cursorPos.y = static_cast<SHORT>(std::clamp(e.y, 0, std::max(s.height - 1, 0)));
-        Mouse(e.type, static_cast<int>(e.button));
+        Mouse(e.type, static_cast<int>(e.button), e.clicks);
         break;
     }
     case T::KeyDown:
@@ -149,10 +151,17 @@ void TranslateHostEvent(const host::InputEvent& e) {
         p.keyDown[e.vk & 0xFF] = down;
         p.keyDown[VK_SHIFT] = e.shift;
         p.keyDown[VK_MENU] = e.alt;
+        p.keyDown[VK_CONTROL] = e.ctrl;
         p.shiftDown = e.shift;
+        p.ctrlDown = e.ctrl;
         PostInput(KeyboardTarget(), msg, e.vk, lParam);
         break;
     }
+    case T::Char:
+        // A character typed as text; the key that typed it went by as WM_KEYDOWN.
+        PostInput(KeyboardTarget(), WM_CHAR, e.ch, 1);
+        break;
+    case T::Close: CloseRequest(); break;
     case T::FocusLost: AppFocusLost(); break;
     case T::FocusGained: AppFocusGained(); break;
     case T::Quit: QuitProgram(0); break;

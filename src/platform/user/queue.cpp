@@ -98,7 +98,12 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     if (!msg) return FALSE;
     while (!TakeMessage(msg, hwnd, first, last, true)) {
         if (!P().host) return FALSE;
-        P().host->WaitForInput();
+        // A timer wakes the wait when it falls due.
+        DWORD due = 0;
+        if (NextTimerDue(&due))
+            P().host->WaitUntil(due);
+        else
+            P().host->WaitForInput();
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }

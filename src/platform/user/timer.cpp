@@ -23,6 +23,17 @@ bool TakeTimerMessage(HWND within, MSG* msg, bool remove) {
     return false;
 }
 
+bool NextTimerDue(DWORD* due) {
+    const PlatformState& p = P();
+    if (p.timers.empty()) return false;
+    const DWORD now = GetTickCount();
+    DWORD best = p.timers.front().due;
+    for (const Timer& t : p.timers)
+        if (LONG(t.due - now) < LONG(best - now)) best = t.due;
+    *due = best;
+    return true;
+}
+
 // The procedure a timer calls instead of posting to a window, if it has one.
 TIMERPROC TimerProcOf(HWND hwnd, UINT id) {
     for (const Timer& t : P().timers)

@@ -8,6 +8,7 @@
 // program waiting on the tick count sees time pass.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "host/offscreen/offscreen.h"
 #include "host/offscreen/png_writer.h"
 #include "host/offscreen/script.h"
+#include "host/record.h"
 
 namespace lv::host {
 
@@ -55,6 +57,12 @@ public:
                 return false;
             }
         }
+        if (!settings_.record.empty()) {
+            // The bar runs to the script's last event, or to the time limit.
+            uint64_t length = script_.empty() ? settings_.timeLimitMs : script_.back().ms;
+            recorder_ = CreateGifRecorder(settings_.record, settings_.recordFps, length, error);
+            if (!recorder_) return false;
+        }
         g_running = this;
         return true;
     }
@@ -68,6 +76,9 @@ public:
         StopTone();
         if (!settings_.snapshot.empty()) TakeSnapshot(settings_.snapshot, 0);
         if (!settings_.toneLog.empty()) WriteToneLog();
+        std::string why;
+        if (recorder_ && !recorder_->Finish(MillisSinceStart(), &why))
+            std::fprintf(stderr, "lumivar: --record: %s\n", why.c_str());
     }
 
     uint32_t Ticks() override {
@@ -83,7 +94,7 @@ public:
         for (;;) {
             if (!pending_.empty()) {
                 *event = pending_.front();
-                pending_.erase(pending_.begin());
+                pending_.pop_front();
                 return true;
             }
             if (next_ >= script_.size() || MillisSinceStart() < script_[next_].ms) return false;
@@ -91,7 +102,7 @@ public:
             if (e.snapshot)
                 TakeSnapshot(e.path, e.line);
             else
-                pending_ = e.input;
+                pending_.assign(e.input.begin(), e.input.end());
         }
     }
 
@@ -111,8 +122,24 @@ public:
         CheckTimeLimit();
     }
 
-    bool FrameDue() override { return false; }
-    void Present(const Frame&) override {}
+    void WaitUntil(uint32_t deadlineTicks) override {
+        // The clock jumps to the deadline, or to the next scripted event if that comes first.
+        const int32_t left = int32_t(deadlineTicks - CurrentTick());
+        uint64_t at = left > 0 ? (now_ / 1000u + uint64_t(left)) * 1000u : now_ + 1;
+        if (pending_.empty() && next_ < script_.size()) {
+            const uint64_t event = startMicros_ + uint64_t(script_[next_].ms) * 1000u;
+            if (event < at) at = event;
+        }
+        if (!pending_.empty()) at = now_ + 1;
+        now_ = at > now_ ? at : now_ + 1;
+        CheckTimeLimit();
+    }
+
+    // Frames are presented only to be recorded, on the virtual clock.
+    bool FrameDue() override { return recorder_ && recorder_->Due(MillisSinceStart()); }
+    void Present(const Frame& frame) override {
+        if (recorder_) recorder_->Take(frame, MillisSinceStart());
+    }
     void SetCursor(CursorShape, bool) override {}
     void GrabInput(bool grab) override { grabbed_ = grab; }
     bool Embedded() const override { return false; }
@@ -177,10 +204,11 @@ private:
     unsigned stepMicros_ = 2000;
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
-    std::vector<InputEvent> pending_;
+    std::deque<InputEvent> pending_;
     std::vector<ToneRecord> tones_;
     bool grabbed_ = false;
     bool closed_ = false;
+    std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace

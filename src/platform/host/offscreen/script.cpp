@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "winapi.h"
+#include "host/keys.h"
 
 namespace lv::host {
 
@@ -47,46 +47,62 @@ bool Number(std::string_view s, T* out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-// The key that types a character on a US keyboard, and whether Shift is held.
-void KeyForChar(unsigned char c, uint16_t* vk, bool* shift) {
+// The key that types a character on a US keyboard, and whether Shift is held;
+// 0 for characters typed some other way (the character still arrives as text).
+void KeyForChar(unsigned char c, uint16_t* key, bool* shift) {
+    static constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
     *shift = false;
+    *key = 0;
     if (c >= 'a' && c <= 'z') {
-        *vk = uint16_t(c - 'a' + 'A');
+        *key = uint16_t(c - 'a' + 'A');
     } else if (c >= 'A' && c <= 'Z') {
-        *vk = c;
+        *key = c;
         *shift = true;
     } else if (c >= '0' && c <= '9') {
-        *vk = c;
+        *key = c;
     } else if (c == ' ') {
-        *vk = VK_SPACE;
-    } else {
-        static const std::string_view kShifted = ")!@#$%^&*(";
-        size_t d = kShifted.find(char(c));
-        if (d != std::string_view::npos) {
-            *vk = uint16_t('0' + d);
-            *shift = true;
-        } else {
-            *vk = 0;  // punctuation keys have no code of their own here
-        }
+        *key = vk::Space;
+    } else if (size_t d = kShiftedDigits.find(char(c)); d != std::string_view::npos) {
+        *key = uint16_t('0' + d);
+        *shift = true;
     }
 }
 
-void AddKey(ScriptEvent* e, uint16_t vk, uint8_t ch, bool shift, bool alt) {
+// The character a key types on a US keyboard, as text; 0 if none.
+uint8_t TextOfKey(uint16_t key, bool shift) {
+    static constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+    if (key >= 'A' && key <= 'Z') return uint8_t(shift ? key : key - 'A' + 'a');
+    if (key >= '0' && key <= '9') return uint8_t(shift ? kShiftedDigits[key - '0'] : key);
+    if (key == vk::Space) return ' ';
+    return 0;
+}
+
+// A key pressed and released as a keyboard delivers it: the key going down with the
+// character it types by itself, the character it types as text, the key coming up.
+void AddKey(ScriptEvent* e, uint16_t key, uint8_t text, bool shift, bool ctrl, bool alt) {
     InputEvent down;
     down.type = InputEvent::Type::KeyDown;
-    down.vk = vk;
-    down.ch = ch;
+    down.vk = key;
+    down.ch = KeyCharacter(key, shift, ctrl, alt);
     down.shift = shift;
+    down.ctrl = ctrl;
     down.alt = alt;
     InputEvent up = down;
     up.type = InputEvent::Type::KeyUp;
+    up.ch = 0;
     e->input.push_back(down);
+    if (text) {
+        InputEvent ch;
+        ch.type = InputEvent::Type::Char;
+        ch.ch = text;
+        e->input.push_back(ch);
+    }
     e->input.push_back(up);
 }
 
-// "Enter", "Escape", "a", "F1", "Alt+X", "Shift+Tab" ...
+// "Enter", "Escape", "a", "F1", "Alt+X", "Shift+Tab", "Ctrl+C" ...
 bool ParseKey(std::string_view name, ScriptEvent* e, std::string* why) {
-    bool alt = false, shift = false;
+    bool alt = false, shift = false, ctrl = false;
     for (;;) {
         std::string lower = Lower(name);
         if (lower.rfind("alt+", 0) == 0 && name.size() > 4) {
@@ -95,44 +111,30 @@ bool ParseKey(std::string_view name, ScriptEvent* e, std::string* why) {
         } else if (lower.rfind("shift+", 0) == 0 && name.size() > 6) {
             shift = true;
             name.remove_prefix(6);
+        } else if (lower.rfind("ctrl+", 0) == 0 && name.size() > 5) {
+            ctrl = true;
+            name.remove_prefix(5);
         } else {
             break;
         }
     }
-    std::string lower = Lower(name);
-    struct Named {
-        const char* name;
-        uint16_t vk;
-        uint8_t ch;
-    };
-    static const Named kNamed[] = {
-        {"enter", VK_RETURN, '\r'}, {"return", VK_RETURN, '\r'}, {"escape", VK_ESCAPE, 27}, {"esc", VK_ESCAPE, 27},
-        {"tab", VK_TAB, '\t'},      {"space", VK_SPACE, ' '},    {"backspace", VK_BACK, 8}, {"delete", VK_DELETE, 0},
-        {"left", VK_LEFT, 0},       {"right", VK_RIGHT, 0},      {"up", VK_UP, 0},          {"down", VK_DOWN, 0},
-    };
-    for (const Named& n : kNamed)
-        if (lower == n.name) {
-            AddKey(e, n.vk, alt ? 0 : n.ch, shift, alt);
-            return true;
-        }
-    if (lower.size() >= 2 && lower[0] == 'f') {
-        int f = 0;
-        if (Number(std::string_view(lower).substr(1), &f) && f >= 1 && f <= 12) {
-            AddKey(e, uint16_t(VK_F1 + f - 1), 0, shift, alt);
-            return true;
-        }
+    const uint16_t key = KeyFromName(name);
+    if (!key) {
+        *why = "unknown key '" + std::string(name) + "' (keys: " + KeyNamesHelp() + ")";
+        return false;
     }
-    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
-        unsigned char c = static_cast<unsigned char>(name[0]);
-        uint16_t vk = uint16_t(std::toupper(c));
-        uint8_t ch = std::isalpha(c) ? uint8_t(shift ? std::toupper(c) : std::tolower(c)) : c;
-        AddKey(e, vk, ch, shift, alt);
-        return true;
-    }
-    *why = "unknown key '" + std::string(name) +
-           "' (keys: Enter, Escape, Tab, Space, Backspace, Delete, arrows, F1-F12, letters, digits, "
-           "with Alt+ or Shift+)";
-    return false;
+    // A command key (Ctrl or Alt held) types no text.
+    AddKey(e, key, (ctrl || alt) ? 0 : TextOfKey(key, shift), shift, ctrl, alt);
+    return true;
+}
+
+bool ParseButton(std::string_view word, MouseButton* button) {
+    const std::string b = Lower(word);
+    if (b == "left") *button = MouseButton::Left;
+    else if (b == "right") *button = MouseButton::Right;
+    else if (b == "middle") *button = MouseButton::Middle;
+    else return false;
+    return true;
 }
 
 }  // namespace
@@ -166,11 +168,12 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
             std::string_view s = rest;
             if (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
             if (s.empty()) return fail("text needs something to type");
-            for (unsigned char c : s) {
-                uint16_t vk;
+            // The text is UTF-8; characters outside the program's character set are dropped.
+            for (char c : Utf8ToWindows1252(s)) {
+                uint16_t key;
                 bool shift;
-                KeyForChar(c, &vk, &shift);
-                AddKey(&e, vk, c, shift, false);
+                KeyForChar(static_cast<unsigned char>(c), &key, &shift);
+                AddKey(&e, key, static_cast<uint8_t>(c), shift, false, false);
             }
         } else if (verb == "snapshot") {
             std::string_view path = Trim(rest);
@@ -192,18 +195,10 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
                 m.x = cursorX = x;
                 m.y = cursorY = y;
                 e.input.push_back(m);
-            } else if (verb == "click") {
-                std::string b = Lower(NextWord(&args));
-                if (!Trim(args).empty()) return fail("click takes one button");
+            } else if (verb == "click" || verb == "dblclick") {
                 InputEvent down;
-                if (b == "left")
-                    down.button = MouseButton::Left;
-                else if (b == "right")
-                    down.button = MouseButton::Right;
-                else if (b == "middle")
-                    down.button = MouseButton::Middle;
-                else
-                    return fail("click needs left, right or middle");
+                if (!ParseButton(NextWord(&args), &down.button) || !Trim(args).empty())
+                    return fail(verb + " needs one button: left, right or middle");
                 down.type = InputEvent::Type::ButtonDown;
                 down.x = cursorX;
                 down.y = cursorY;
@@ -211,11 +206,21 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
                 up.type = InputEvent::Type::ButtonUp;
                 e.input.push_back(down);
                 e.input.push_back(up);
+                if (verb == "dblclick") {
+                    down.clicks = 2;
+                    e.input.push_back(down);
+                    e.input.push_back(up);
+                }
             } else if (verb == "key") {
                 std::string_view name = NextWord(&args);
                 if (name.empty() || !Trim(args).empty()) return fail("key needs one key name");
                 std::string why;
                 if (!ParseKey(name, &e, &why)) return fail(why);
+            } else if (verb == "close") {
+                if (!Trim(args).empty()) return fail("close takes nothing more");
+                InputEvent c;
+                c.type = InputEvent::Type::Close;
+                e.input.push_back(c);
             } else if (verb == "deactivate" || verb == "activate") {
                 if (!Trim(args).empty()) return fail(verb + " takes nothing more");
                 InputEvent f;
@@ -225,7 +230,7 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
                 return fail("an event must follow the time");
             } else {
                 return fail("unknown event '" + verb +
-                            "' (events: move, click, key, text, deactivate, activate, snapshot)");
+                            "' (events: move, click, dblclick, key, text, deactivate, activate, close, snapshot)");
             }
         }
         events->push_back(std::move(e));

@@ -4,17 +4,22 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/convert.h"
 #include "host/host.h"
+#include "host/record.h"
+#include "host/keys.h"
 #include "host/sdl/quit_signals.h"
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
 #include "host/sdl/x11_root.h"
+#include "host/sdl/x11_watch.h"
 
 namespace lv::host {
 
@@ -49,6 +54,7 @@ public:
     bool PollEvent(InputEvent* event) override;
     void Pace() override;
     void WaitForInput() override;
+    void WaitUntil(uint32_t deadlineTicks) override;
 
     bool FrameDue() override { return frames_.Due(MonotonicNs()); }
     void Present(const Frame& frame) override;
@@ -64,6 +70,7 @@ private:
     bool MakeWindow(std::string* error);
     bool AttachSurface(std::string* error);
     bool Translate(const SDL_Event& e, InputEvent* event);
+    void QueueText(const char* utf8);
     void MapPoint(int wx, int wy, int* x, int* y) const;
     void ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated);
 
@@ -82,6 +89,8 @@ private:
     NearestScaler scaler_;
     bool surfaceLost_ = false;       // the window was resized: fetch its surface again
     bool redrawAll_ = true;          // convert and show everything at the next Present
+    std::unique_ptr<Recorder> recorder_;  // --record: takes every presented frame
+    uint64_t recordStart_ = 0;
     std::vector<SDL_Rect> updated_;
 
     sdl::FrameSchedule frames_;
@@ -89,9 +98,11 @@ private:
     int64_t lastPumpNs_ = 0;
     sdl::Tone tone_;
     sdl::QuitSignals signals_;
+    bool x11_ = false;               // on an X display: its loss ends the program
+    sdl::X11WindowWatch watch_;      // a daemon's window, watched for its destruction
 
-    SDL_Cursor* arrow_ = nullptr;
-    SDL_Cursor* wait_ = nullptr;
+    std::array<SDL_Cursor*, 8> cursors_{};  // by CursorShape
+    std::deque<InputEvent> pending_;         // characters of a text event not yet taken
     int lastX_ = -1, lastY_ = -1;    // last pointer position reported, in screen pixels
     uint64_t tickOffset_ = 0;
 };
@@ -102,6 +113,8 @@ bool SdlBackend::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    // Closing the window is the program's to handle (a dialog's Cancel), not a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Without a display named, SDL would probe further drivers and print their
     // complaints; say plainly what is missing instead.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
@@ -126,7 +139,11 @@ bool SdlBackend::Open(std::string* error) {
     }
     // On X11, the window surface goes straight to the server with shared memory, and
     // only the rectangles that changed are sent; a texture framebuffer would send all.
-    if (name == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (name == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl::InstallX11FailureHandlers();
+        x11_ = true;
+    }
 
     if (!MakeWindow(error) || !AttachSurface(error)) {
         Close();
@@ -139,11 +156,22 @@ bool SdlBackend::Open(std::string* error) {
     frames_.SetRate(hz > 0 ? hz : kDefaultRefreshHz);
 
     if (settings_.ticksSet) tickOffset_ = uint64_t(settings_.startTicks) - SDL_GetTicks64();
-    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    wait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    static constexpr SDL_SystemCursor kShapes[] = {
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_SIZENWSE,
+        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL,
+    };
+    static_assert(std::size(kShapes) == std::tuple_size_v<decltype(cursors_)>);
+    for (size_t i = 0; i < cursors_.size(); ++i) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
+    // Characters come as text, so that every keyboard layout types what its keys say.
+    SDL_StartTextInput();
     signals_.Install();
     CursorPosition(&lastX_, &lastY_);
     if (!foreign_) SDL_RaiseWindow(window_);
+    if (!settings_.record.empty()) {
+        recorder_ = CreateGifRecorder(settings_.record, settings_.recordFps, 0, error);
+        if (!recorder_) return false;
+        recordStart_ = SDL_GetTicks64();
+    }
     return true;
 }
 
@@ -153,6 +181,7 @@ bool SdlBackend::MakeWindow(std::string* error) {
     if (settings_.embedded) {
         unsigned long id = settings_.windowId;
         if (id == 0 && (id = sdl::RootWindowId(error)) == 0) return false;
+        if (x11_ && !watch_.Start(id, error)) return false;
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id)));
         if (!window_) {
             *error = "cannot draw into window " + std::to_string(id) + ": " + SDL_GetError();
@@ -245,8 +274,13 @@ void SdlBackend::CursorPosition(int* x, int* y) {
 }
 
 void SdlBackend::Close() {
+    std::string why;
+    if (recorder_ && !recorder_->Finish(SDL_GetTicks64() - recordStart_, &why))
+        SDL_Log("lumivar: --record: %s", why.c_str());
+    recorder_.reset();
     tone_.Close();
     signals_.Restore();
+    watch_.Stop();
     if (window_) {
         if (!foreign_) {
             SDL_SetWindowKeyboardGrab(window_, SDL_FALSE);
@@ -259,9 +293,11 @@ void SdlBackend::Close() {
         SDL_DestroyWindow(window_);  // a daemon's window is only let go, never destroyed
         window_ = nullptr;
     }
-    if (arrow_) SDL_FreeCursor(arrow_);
-    if (wait_) SDL_FreeCursor(wait_);
-    arrow_ = wait_ = nullptr;
+    for (SDL_Cursor*& c : cursors_) {
+        if (c) SDL_FreeCursor(c);
+        c = nullptr;
+    }
+    pending_.clear();
     if (sdlStarted_) {
         SDL_Quit();
         sdlStarted_ = false;
@@ -283,10 +319,16 @@ bool SdlBackend::PollEvent(InputEvent* event) {
         event->type = InputEvent::Type::Quit;
         return true;
     }
+    if (!pending_.empty()) {
+        *event = pending_.front();
+        pending_.pop_front();
+        return true;
+    }
     // Asking the X server for events costs more than an idle step: within a
     // burst of steps the queue is pumped only every few milliseconds.
     const int64_t now = MonotonicNs();
     if (now - lastPumpNs_ >= kPumpIntervalNs) {
+        watch_.Check();
         SDL_PumpEvents();
         lastPumpNs_ = now;
     }
@@ -303,7 +345,11 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
         case SDL_QUIT: event->type = T::Quit; return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: event->type = T::Quit; return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // A daemon's window is the daemon's to close.
+                    if (foreign_) return false;
+                    event->type = T::Close;
+                    return true;
                 case SDL_WINDOWEVENT_EXPOSED: redrawAll_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceLost_ = true; return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST: event->type = T::FocusLost; break;
@@ -335,6 +381,7 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
                 default: return false;
             }
             MapPoint(e.button.x, e.button.y, &event->x, &event->y);
+            event->clicks = e.button.clicks > 0 ? e.button.clicks : 1;
             lastX_ = event->x;
             lastY_ = event->y;
             event->type = e.type == SDL_MOUSEBUTTONDOWN ? T::ButtonDown : T::ButtonUp;
@@ -344,9 +391,22 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
             const SDL_Keysym& k = e.key.keysym;
             event->type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
             event->vk = sdl::VirtualKey(k.sym);
-            event->ch = e.type == SDL_KEYDOWN ? sdl::KeyCharacter(k.sym, k.mod) : 0;
             event->shift = (k.mod & KMOD_SHIFT) != 0;
+            event->ctrl = (k.mod & KMOD_CTRL) != 0;
             event->alt = (k.mod & KMOD_ALT) != 0;
+            if (e.type == SDL_KEYDOWN) event->ch = KeyCharacter(event->vk, event->shift, event->ctrl, event->alt);
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            // Ctrl or Alt with a key is a command, whose character the key-down carries;
+            // both together are how some layouts type (AltGr), so their text stays.
+            const SDL_Keymod mod = SDL_GetModState();
+            const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+            if (ctrl != alt) return false;
+            QueueText(e.text.text);
+            if (pending_.empty()) return false;
+            *event = pending_.front();
+            pending_.pop_front();
             return true;
         }
         default: return false;
@@ -367,6 +427,22 @@ void SdlBackend::WaitForInput() {
     // The wait is cut short by input; signals are looked at by the next PollEvent.
     SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
     lastPumpNs_ = 0;
+}
+
+void SdlBackend::WaitUntil(uint32_t deadlineTicks) {
+    const int32_t left = int32_t(deadlineTicks - Ticks());
+    if (left <= 0) return;
+    SDL_WaitEventTimeout(nullptr, std::min<int32_t>(left, kWaitSliceMs));
+    lastPumpNs_ = 0;
+}
+
+void SdlBackend::QueueText(const char* utf8) {
+    for (char c : Utf8ToWindows1252(utf8)) {
+        InputEvent ch;
+        ch.type = InputEvent::Type::Char;
+        ch.ch = static_cast<uint8_t>(c);
+        pending_.push_back(ch);
+    }
 }
 
 void SdlBackend::ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated) {
@@ -397,6 +473,7 @@ void SdlBackend::Present(const Frame& frame) {
     }
     if (frame.width != screen_.width || frame.height != screen_.height || !frame.pixels) return;
     if (frame.indexed && !frame.palette) return;
+    if (recorder_) recorder_->Take(frame, SDL_GetTicks64() - recordStart_);
 
     bool all = frame.full || redrawAll_;
     updated_.clear();
@@ -426,7 +503,8 @@ void SdlBackend::Present(const Frame& frame) {
 void SdlBackend::SetCursor(CursorShape shape, bool visible) {
     // A daemon's window keeps the daemon's cursor.
     if (!window_ || foreign_) return;
-    SDL_Cursor* c = shape == CursorShape::Wait ? wait_ : arrow_;
+    const size_t i = static_cast<size_t>(shape);
+    SDL_Cursor* c = i < cursors_.size() ? cursors_[i] : nullptr;
     if (c) SDL_SetCursor(c);
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -1,0 +1,38 @@
+// Recording the presented screen as an animated GIF (`--record`, LUMIVAR_RECORD).
+//
+// Frames are taken at a fixed rate from what the backend presents. Every GIF
+// frame carries its own 256-colour table, copied from the emulated display's
+// palette, so palette animation is recorded exactly. A frame whose palette is
+// unchanged is written as the one rectangle that changed since the last frame;
+// a palette change rewrites the whole screen, since every pixel's colour moved.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace lv::host {
+
+class Recorder {
+public:
+    virtual ~Recorder() = default;
+    // True when a frame taken ms after the start of the run would be recorded.
+    virtual bool Due(uint64_t ms) const = 0;
+    // Hands over a presented frame, taken ms after the start; its dirty
+    // rectangles are remembered until a frame is due, which is then encoded.
+    virtual void Take(const Frame& frame, uint64_t ms) = 0;
+    // Writes the last frame, shown until ms, and closes the file; false with a
+    // reason when the file could not be written. Safe to call more than once.
+    virtual bool Finish(uint64_t ms, std::string* error) = 0;
+};
+
+// Opens path for a recording at fps frames per second (1 to 50). progressMs,
+// when not 0, is the expected length of the run: a progress bar is drawn on
+// standard error when it is a terminal. Null with a reason when the file
+// cannot be created.
+std::unique_ptr<Recorder> CreateGifRecorder(const std::string& path, int fps, uint64_t progressMs,
+                                            std::string* error);
+
+}  // namespace lv::host

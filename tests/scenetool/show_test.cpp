@@ -1,0 +1,142 @@
+// `show` reaches the saver's verdict through the saver's own loaders, and names
+// the check that refuses a file and the byte at which it looked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "image/bmp_builder.h"
+#include "image/dib.h"
+#include "image/scenefile.h"
+#include "palette/sprite.h"
+#include "scene/scene.h"
+#include "scenetool/scenetool_fixture.h"
+
+namespace {
+
+using scenetest::ToolTest;
+
+bmptest::Image Sprite() {
+    bmptest::Image im = bmptest::MakeImage(6, 4, 8);
+    im.colors = {0x000000, 0xFF8000, 0x0080FF};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) im.At(x, y) = uint32_t((x + y) % 3);
+    return im;
+}
+
+// Sets a little-endian 32-bit field of a string of bytes.
+std::string With32(std::string s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+struct Refused {
+    const char* name;
+    const char* file;       // its name decides the kind, as in the saver
+    std::string bytes;
+    const char* check;
+    uint32_t offset;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+std::vector<Refused> RefusedFiles() {
+    bmptest::Scene sc;
+    std::string rec = bmptest::SceneRecord(sc);
+    std::string bmp = bmptest::BmpFile(Sprite());
+    const size_t d = 49 + 14;  // the scene file's packed DIB
+    std::string jpeg = rec + bmp;
+    jpeg[d + 16] = 4;
+    return {
+        {"empty_scene", "a.lmv", "", "scene-short", 0},
+        {"short_record", "a.lmv", rec.substr(0, 20), "scene-short", 20},
+        {"wrong_magic", "a.lmv", "ML" + rec.substr(2) + bmp, "scene-magic", 0},
+        {"record_only", "a.lmv", rec, "file-short", 49},
+        {"bitmap_without_bm", "a.lmv", rec + "BA" + bmp.substr(2), "file-magic", 49},
+        {"info_header_cut", "a.lmv", rec + bmp.substr(0, 14 + 30), "info-short", d},
+        {"core_header", "a.lmv", With32(rec + bmp, d, 12), "info-size", d},
+        {"header_beyond_file", "a.lmv", With32(rec + bmp, d, 5000), "info-size", d},
+        {"colour_count_above_16_bits", "a.lmv", With32(rec + bmp, d + 32, 0x10000), "clr-used", d + 32},
+        {"table_beyond_file", "a.lmv", With32(rec + bmp, d + 32, 0x1FF), "no-bits", d + 40},
+        {"negative_width", "a.lmv", With32(rec + bmp, d + 4, 0xFFFFFFFFu), "width", d + 4},
+        {"too_many_rows", "a.lmv", With32(rec + bmp, d + 8, 40000), "height", d + 8},
+        {"rows_cut", "a.lmv", (rec + bmp).substr(0, rec.size() + bmp.size() - 3), "rows",
+         uint32_t(rec.size() + bmp.size() - 3)},
+        {"no_sprite_from_jpeg", "a.lmv", jpeg, "sprite", d},
+        {"still_short", "a.bmp", "BM12", "file-short", 0},
+        {"still_foreign", "a.bmp", "GIF89a" + bmp, "file-magic", 0},
+        {"still_rows_cut", "a.bmp", bmp.substr(0, bmp.size() - 1), "rows", uint32_t(bmp.size() - 1)},
+        {"still_height", "a.bmp", With32(bmp, 14 + 8, 0x80000000u), "height", 14 + 8},
+    };
+}
+
+class ShowRefusedTest : public ToolTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(ShowRefusedTest, NamesTheCheckAndTheByte) {
+    const Refused& c = GetParam();
+    std::string path = Put(c.file, c.bytes);
+    scenetool::ShowReport r = scenetool::ShowFile(path);
+    EXPECT_FALSE(r.plays);
+    EXPECT_EQ(r.checkName, c.check) << r.reason;
+    EXPECT_EQ(r.offset, c.offset);
+    // The saver's loader, called as the saver calls it, refuses the file too.
+    std::string dos = "Z:";
+    for (char ch : path) dos.push_back(ch == '/' ? '\\' : ch);
+    BOOL plays = std::string(c.file).ends_with(".lmv") ? LoadSceneFile(0, dos.c_str()) : LoadDibImage(dos.c_str());
+    EXPECT_FALSE(plays);
+    FreeDibImage();
+    std::string text = scenetool::ShowText(r);
+    EXPECT_NE(text.find("plays: no"), std::string::npos) << text;
+    EXPECT_NE(text.find("byte " + std::to_string(c.offset)), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShowRefusedTest, ::testing::ValuesIn(RefusedFiles()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ToolTest, ShowTellsWhatAPlayableSceneHolds) {
+    bmptest::Scene sc;
+    sc.cx = 30;
+    sc.cy = 20;
+    sc.dx = -2;
+    sc.dy = 5;
+    sc.interval = 1500;
+    sc.speed = 200;
+    sc.rop = 3;
+    sc.beep = 1;
+    SCENEHEADER before;
+    GetSceneHeader(&before);
+    scenetool::ShowReport r = scenetool::ShowFile(Put("good.lmv", bmptest::SceneRecord(sc) + bmptest::BmpFile(Sprite())));
+    EXPECT_TRUE(r.plays);
+    EXPECT_EQ(r.checkName, "ok");
+    std::map<std::string, std::string> f(r.fields.begin(), r.fields.end());
+    EXPECT_EQ(f["size"], "30x20");
+    EXPECT_EQ(f["steps"], "-2,5");
+    EXPECT_EQ(f["interval"], "1500");
+    EXPECT_EQ(f["speed"], "200");
+    EXPECT_EQ(f["rop"], "srcerase");
+    EXPECT_EQ(f["beep"], "on");
+    EXPECT_EQ(f["palette_size"], "3");
+    EXPECT_EQ(f["bitmap.width"], "6");
+    // Showing leaves the process's scene as it was, and no sprite behind.
+    SCENEHEADER after;
+    GetSceneHeader(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0);
+    EXPECT_EQ(GetSpriteBitmap(), nullptr);
+}
+
+TEST(ShowCommand, ExitCodeAndJsonFollowTheVerdict) {
+    std::string dir = lvtest::MakeTempDir();
+    lvtest::WriteFile(dir + "/bad.lmv", "LM");
+    lvtest::WriteFile(dir + "/good.bmp", bmptest::BmpFile(Sprite()));
+    scenetest::ToolRun bad = scenetest::RunScene({"show", dir + "/bad.lmv", "--json"});
+    EXPECT_EQ(bad.exitCode, 1) << bad.err;
+    EXPECT_NE(bad.out.find("\"plays\": false"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("\"check\": \"scene-short\""), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("\"offset\": 2"), std::string::npos) << bad.out;
+    scenetest::ToolRun good = scenetest::RunScene({"show", dir + "/good.bmp"});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_NE(good.out.find("plays: yes"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("interval 0: the palette does not cycle"), std::string::npos) << good.out;
+}
+
+}  // namespace
