@@ -1,21 +1,26 @@
-// Typed handle tables: every object handed out through the flat API lives in
-// one of these, and the API passes only the encoded handle value.
+// Typed handle tables over one 16-bit handle space.
 //
-// A handle value packs the table's kind (bits 24-31), a generation counter
-// (bits 16-23) and the slot index plus one (bits 0-15). Zero is never a valid
-// handle. A value of another kind, of a freed slot, or of a slot reused since
-// (the generation no longer matches) finds nothing, so a stale or wrong-typed
-// handle is refused instead of dereferenced.
+// Every object handed out through the flat API lives in a table of its kind,
+// and the API passes only its handle: a 16-bit value drawn from one space that
+// all kinds share, so that any handle fits in a word of a message. The space
+// records which kind owns each value; a value of another kind or of a freed
+// object finds nothing. A freed value is not handed out again until the counter
+// has gone once round the whole space, so a stale handle is refused instead of
+// reaching a newer object.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "winapi.h"
+
 namespace lv::platform {
 
 enum class HandleKind : uint8_t {
-    Window = 1,
+    None = 0,
+    Window,
     Dc,
     Bitmap,
     Brush,
@@ -30,50 +35,85 @@ enum class HandleKind : uint8_t {
     Resource,
 };
 
-inline HandleKind KindOfHandle(uintptr_t value) { return static_cast<HandleKind>((value >> 24) & 0xFF); }
+// The 16-bit values of every handle and the kind and table slot each belongs to.
+class HandleSpace {
+public:
+    // A fresh value for a slot of a table of this kind; 0 when the space is full.
+    uint16_t Allocate(HandleKind kind, uint32_t slot);
+    // Gives a value back; it is handed out again only after the counter wraps.
+    void Release(uint16_t value);
+    // The slot behind a value of this kind; false for any other value.
+    bool Lookup(uint32_t value, HandleKind kind, uint32_t* slot) const;
+    // The kind that owns a value (None when free).
+    HandleKind KindOf(uint32_t value) const { return value <= 0xFFFF ? entries_[value].kind : HandleKind::None; }
+    size_t Used() const { return used_; }
+
+private:
+    struct Entry {
+        HandleKind kind = HandleKind::None;
+        uint32_t slot = 0;
+    };
+    std::array<Entry, 0x10000> entries_{};
+    uint32_t next_ = 1;
+    size_t used_ = 0;
+};
+
+// The space every table draws from.
+HandleSpace& Handles();
+inline HandleKind KindOfHandle(uintptr_t value) { return Handles().KindOf(uint32_t(value > 0xFFFF ? 0 : value)); }
 
 template <class T>
 class HandleTable {
 public:
     explicit HandleTable(HandleKind kind) : kind_(kind) {}
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+    ~HandleTable() { Clear(); }
 
-    // Stores the object and returns its new handle value (0 when the table is full).
+    // Stores the object and returns its new handle value (0 when the space is full).
     uintptr_t Add(std::unique_ptr<T> object) {
         uint32_t index;
         if (!free_.empty()) {
             index = free_.back();
             free_.pop_back();
         } else {
-            if (slots_.size() >= 0xFFFF) return 0;
             index = static_cast<uint32_t>(slots_.size());
             slots_.push_back(Slot{});
         }
-        Slot& slot = slots_[index];
-        slot.object = std::move(object);
-        return Encode(index, slot.generation);
+        uint16_t value = Handles().Allocate(kind_, index);
+        if (value == 0) {
+            free_.push_back(index);
+            return 0;
+        }
+        slots_[index] = Slot{std::move(object), value};
+        return value;
     }
 
     // The object behind a handle value, or null when it is not a live handle of this table.
     T* Get(uintptr_t value) const {
-        const Slot* slot = Find(value);
-        return slot ? slot->object.get() : nullptr;
+        uint32_t index;
+        if (value > 0xFFFF || !Handles().Lookup(uint32_t(value), kind_, &index) || index >= slots_.size())
+            return nullptr;
+        return slots_[index].object.get();
     }
 
     // Frees the object behind the handle; false when it was not a live handle.
     bool Remove(uintptr_t value) {
-        Slot* slot = const_cast<Slot*>(Find(value));
-        if (!slot) return false;
-        std::unique_ptr<T> doomed = std::move(slot->object);
-        slot->generation = static_cast<uint8_t>(slot->generation + 1);
-        free_.push_back(static_cast<uint32_t>(slot - slots_.data()));
+        uint32_t index;
+        if (value > 0xFFFF || !Handles().Lookup(uint32_t(value), kind_, &index) || index >= slots_.size())
+            return false;
+        Handles().Release(uint16_t(value));
+        std::unique_ptr<T> doomed = std::move(slots_[index].object);
+        slots_[index].value = 0;
+        free_.push_back(index);
         return true;
     }
 
     // Calls fn(handle, object) for every live object.
     template <class Fn>
     void ForEach(Fn fn) const {
-        for (uint32_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].object) fn(Encode(i, slots_[i].generation), *slots_[i].object);
+        for (const Slot& s : slots_)
+            if (s.object) fn(uintptr_t(s.value), *s.object);
     }
 
     size_t Count() const {
@@ -83,6 +123,8 @@ public:
     }
 
     void Clear() {
+        for (Slot& s : slots_)
+            if (s.object) Handles().Release(s.value);
         slots_.clear();
         free_.clear();
     }
@@ -90,31 +132,18 @@ public:
 private:
     struct Slot {
         std::unique_ptr<T> object;
-        uint8_t generation = 1;
+        uint16_t value = 0;
     };
-
-    uintptr_t Encode(uint32_t index, uint8_t generation) const {
-        return (uintptr_t(kind_) << 24) | (uintptr_t(generation) << 16) | uintptr_t(index + 1);
-    }
-
-    const Slot* Find(uintptr_t value) const {
-        if (value == 0 || value > 0xFFFFFFFFu || KindOfHandle(value) != kind_) return nullptr;
-        uint32_t index = static_cast<uint32_t>(value & 0xFFFF);
-        if (index == 0 || index > slots_.size()) return nullptr;
-        const Slot& slot = slots_[index - 1];
-        if (!slot.object || slot.generation != ((value >> 16) & 0xFF)) return nullptr;
-        return &slot;
-    }
 
     HandleKind kind_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
 };
 
-// Conversions between handle values and the API's opaque handle types.
+// Conversions between handle values and the API's handle types.
 template <class H>
-inline uintptr_t HandleValue(H handle) { return reinterpret_cast<uintptr_t>(handle); }
+inline uintptr_t HandleValue(H handle) { return uintptr_t(handle.value); }
 template <class H>
-inline H MakeHandle(uintptr_t value) { return reinterpret_cast<H>(value); }
+inline H MakeHandle(uintptr_t value) { return value <= 0xFFFF ? H(int(value)) : H(); }
 
 }  // namespace lv::platform

@@ -97,7 +97,12 @@ struct DcObject {
     DcKind kind = DcKind::Screen;
     HWND hwnd = nullptr;          // window DCs
     int originX = 0, originY = 0; // device origin of the window's client area on the screen
-    Rect clip{};                  // in screen (window DC) or bitmap (memory DC) pixels
+    Rect clip{};                  // bounds of the clip, in screen (window DC) or bitmap (memory DC) pixels
+    std::vector<Rect> clipRects;  // window DCs: the visible region, disjoint rectangles within clip
+    bool clientArea = true;       // window DCs: the client area (else the whole window)
+    bool paint = false;           // window DCs of BeginPaint: also cut by the paint's update region
+    std::vector<Rect> paintRects; // that update region, in screen pixels
+    uint32_t layout = 0;          // the window layout the clip was computed for
     HBITMAP bitmap = nullptr;     // memory DCs: the selected bitmap (a 1x1 stock one at first)
     HBRUSH brush = nullptr;
     HPEN pen = nullptr;
@@ -111,30 +116,69 @@ struct DcObject {
 // ---------------------------------------------------------------------------
 // Windows
 
+// An area of the screen as disjoint rectangles.
+struct Region {
+    std::vector<Rect> rects;
+
+    bool Empty() const { return rects.empty(); }
+    Rect Bounds() const;
+    bool Contains(int x, int y) const;
+    void Add(const Rect& r);
+    void Add(const Region& r);
+    void Subtract(const Rect& r);
+    void Subtract(const Region& r);
+    void Intersect(const Rect& r);
+    void Intersect(const Region& r);
+    void Offset(int dx, int dy);
+    void Clear() { rects.clear(); }
+};
+
 struct ClassEntry {
     std::string name;
     WNDCLASS wc{};
+    bool system = false;          // registered by the platform for every program
 };
 
 struct WindowObject {
     const ClassEntry* cls = nullptr;
     WNDPROC proc = nullptr;
     DWORD style = 0;
-    Rect rect{};                  // screen coordinates
+    Rect rect{};                  // the window's frame, relative to the parent's client area (screen for top level)
     HWND parent = nullptr;        // child windows
     HWND owner = nullptr;         // owned popups
+    std::vector<HWND> children;   // first on top, also the tab order
     HINSTANCE instance = nullptr;
     std::string text;
-    bool visible = false;
-    bool enabled = true;
-    bool destroyed = false;
-    Rect update{};                // the invalid area, in screen coordinates
+    bool destroying = false;      // WM_DESTROY is under way or sent
+    bool ncActive = false;        // the caption shows as active
+    Region update;                // the invalid part of the client area, in screen pixels
     bool erasePending = false;
+    bool framePending = false;    // the frame needs drawing
     WORD id = 0;                  // child windows: the control id
+    std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
+    HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT id = 0;
+    UINT interval = 0;
+    DWORD due = 0;
+    void (*proc)(HWND, UINT, UINT, DWORD) = nullptr;
 };
 
 // ---------------------------------------------------------------------------
 // The platform's state
+
+// A cursor shape the host can show.
+struct CursorObject {
+    host::CursorShape shape = host::CursorShape::Arrow;
+};
+
+// The program's module: what its instance handle names.
+struct InstanceObject {
+    std::string name;
+};
 
 struct PlatformState {
     std::unique_ptr<host::Backend> host;
@@ -149,6 +193,20 @@ struct PlatformState {
     HWND focus = nullptr;
     HWND capture = nullptr;
     HWND sysModal = nullptr;                // keeps the input grabbed while it lives
+    uint32_t layout = 1;                    // changes whenever windows move, show, hide or restack
+    std::vector<Timer> timers;
+    UINT nextTimerId = 1;
+    int modalDepth = 0;                     // nested modal loops running inside the main one
+    std::array<bool, 256> keyDown{};        // virtual keys held, as the input so far has them
+    std::array<bool, 256> keyToggled{};
+    // The last button press, for double-clicks.
+    HWND lastClickWindow = nullptr;
+    UINT lastClickMessage = 0;
+    DWORD lastClickTime = 0;
+    POINT lastClickPos{};
+    // A caption drag moving a window: the window and the cursor's offset from its corner.
+    HWND dragWindow = nullptr;
+    POINT dragOffset{};
 
     std::deque<MSG> queue;
     bool quitPosted = false;
@@ -160,6 +218,10 @@ struct PlatformState {
     HandleTable<PenObject> pens{HandleKind::Pen};
     HandleTable<PaletteObject> palettes{HandleKind::Palette};
     HandleTable<FontObject> fonts{HandleKind::Font};
+    HandleTable<InstanceObject> instances{HandleKind::Instance};
+    HandleTable<CursorObject> cursors{HandleKind::Cursor};
+    std::vector<HCURSOR> stockCursors;      // the stock cursors, in the order LoadCursor knows them
+    HINSTANCE instance = nullptr;           // the program's own, given to WinMain
 
     // Cursor
     POINT cursorPos{};
@@ -205,20 +267,70 @@ void ClearDirty();
 // its letters and its height, in pixels; false for a handle that is no font.
 bool FontBaseUnits(HFONT font, int* cx, int* cy);
 
-// Windows (window.cpp)
+// Windows (user/*.cpp)
 WindowObject* GetWindowObject(HWND hwnd);
-// The part of the screen a window's drawing may touch (its rectangle cut by its parents').
-Rect VisibleRect(HWND hwnd);
-// The top-most visible window under a screen point (children included).
-HWND WindowFromScreenPoint(int x, int y);
+// The window's frame and client area in screen pixels.
+Rect WindowScreenRect(HWND hwnd);
+Rect ClientScreenRect(HWND hwnd);
+// The part of the screen a window's drawing may touch: its client area (or whole
+// frame) cut by its ancestors' client areas and the windows above it.
+Region VisibleRegion(HWND hwnd, bool clientArea);
+// Recomputes a window DC's origin and clip when the window layout has changed;
+// false when the window is gone.
+bool RefreshWindowDc(DcObject& dc);
+// The deepest visible window under a screen point, with the hit-test code
+// it gives for that point.
+HWND WindowFromScreenPoint(int x, int y, int* hit = nullptr);
+// Notes that windows moved, showed, hid or restacked: window DCs recompute their clip.
+void LayoutChanged();
+// Adds a screen area to a window's update region (and its children's, unless
+// it clips them), to be painted when the queue is empty.
+void InvalidateScreenArea(HWND hwnd, const Region& area, bool erase, bool children);
+// The window that has something to paint, parents before children, lower windows first.
+HWND NextWindowToPaint(HWND within);
+// The first due timer's message, taken from the timer list; false when none is due.
+bool TakeTimerMessage(HWND within, MSG* msg, bool remove);
+// When the next timer falls due; false when there is no timer.
+bool NextTimerDue(DWORD* due);
+// The procedure a timer calls instead of posting to its window, if any.
+TIMERPROC TimerProcOf(HWND hwnd, UINT id);
 // Forgets every window and class without sending messages (shutdown).
 void DestroyAllWindows();
+// Registers the platform's own control classes, for every program (start-up).
+void RegisterSystemClasses();
+// Lets a part of the platform add a control class to those registered at start-up.
+void AddSystemClassRegistrar(void (*registrar)());
+// Registers a class as a system class.
+BOOL RegisterSystemClass(const WNDCLASS* wc);
+// Saves the screen under a top-level window of a CS_SAVEBITS class as it
+// shows, and puts it back as it hides (true when it did).
+void SaveBitsUnder(HWND hwnd);
+bool RestoreBitsUnder(HWND hwnd);
+void ForgetSavedBits();
+// The window under the cursor hears of a change under it as a mouse move.
+void MouseMovedUnderWindow();
+// The default handling of WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
+LRESULT DefTextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Activation and focus (user/focus.cpp)
+void ActivateWindow(HWND hwnd, UINT how);
+void AppFocusLost();
+void AppFocusGained();
+// Draws a window's frame and caption (user/frame.cpp).
+void DrawFrame(HWND hwnd);
+// The frame's widths around the client area for a window style.
+Rect FrameInsets(DWORD style);
+// Fills the parts of a region that lie on the screen with a brush.
+void FillScreenRegion(const Region& area, HBRUSH brush);
 
-// Messages (message.cpp)
+// Messages (user/queue.cpp, user/input.cpp)
 // Turns pending host input into queued messages; ends the program on a quit request.
 void PumpHostEvents();
+// Turns one host input event into messages (or activation, or the end of the program).
+void TranslateHostEvent(const host::InputEvent& e);
 // Presents a frame when the host wants one.
 void PresentIfDue();
+// Queues an input message for a window.
+void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Cursor (cursor.cpp)
 // Tells the host how the cursor should look now, when that changed.

@@ -42,9 +42,7 @@ int RunProgram(int argc, char** argv) {
                      error.c_str());
         return 1;
     }
-    // The program's one instance. Its value fits in a word, so that
-    // GetWindowWord(GWW_HINSTANCE) gives back the very handle WinMain was given.
-    const int code = WinMain(MakeHandle<HINSTANCE>(0x0100), nullptr, cmdLine.data(), SW_SHOWNORMAL);
+    const int code = WinMain(P().instance, nullptr, cmdLine.data(), SW_SHOWNORMAL);
     Shutdown();
     return code;
 }

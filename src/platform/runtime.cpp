@@ -15,6 +15,7 @@
 #include "host/host_files.h"
 #include "host/printable.h"
 #include "internal.h"
+#include "user/farptr.h"
 #include "kernel/file.h"
 #include "kernel/memory.h"
 
@@ -201,8 +202,10 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
         return false;
     }
     p.windowsDir = WindowsDirectory();
+    p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
     font::Configure(settings.fontFile);
     InitGdi();
+    RegisterSystemClasses();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
     p.host->CursorPosition(&x, &y);
@@ -220,6 +223,11 @@ void Shutdown() {
     ShutdownGdi();
     CloseAllFiles();
     FreeAllMemory();
+    p.instances.Clear();
+    p.cursors.Clear();
+    ForgetFarPointers();
+    p.stockCursors.clear();
+    p.instance = nullptr;
     p.windowsDir.clear();
     p.queue.clear();
     p.quitPosted = false;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------
 // Basic types
@@ -23,7 +24,6 @@ typedef int32_t LONG;
 typedef uint16_t UINT;
 typedef int16_t BOOL;
 typedef uint16_t WPARAM;
-typedef int32_t LPARAM;
 typedef int32_t LRESULT;
 typedef uint32_t COLORREF;
 typedef char* LPSTR;
@@ -39,31 +39,86 @@ typedef int16_t HFILE;
 #define TRUE 1
 #endif
 
-// Distinct handle types, so that a window cannot be passed where a DC is due.
-#define LV_HANDLE_TYPE(name) \
-    struct name##__ {        \
-        int unused;          \
-    };                       \
-    typedef struct name##__* name
+// Handles. Every handle is a 16-bit value from one handle space shared by all
+// kinds, so that a handle travels in a WPARAM or in a word of an LPARAM as the
+// messages carry them: (WPARAM)hIcon, (HWND)LOWORD(lParam). Each kind is a type of
+// its own, so that a window cannot be passed where a DC is due; a cast converts
+// between kinds and to and from words. Every handle converts to HANDLE, and the
+// drawing objects to HGDIOBJ.
+struct LvAnyHandle { static constexpr bool gdi = false; };
+struct LvGdiHandle { static constexpr bool gdi = false; };
 
-LV_HANDLE_TYPE(HWND);
-LV_HANDLE_TYPE(HDC);
-LV_HANDLE_TYPE(HINSTANCE);
-LV_HANDLE_TYPE(HMENU);
-LV_HANDLE_TYPE(HCURSOR);
-LV_HANDLE_TYPE(HICON);
-LV_HANDLE_TYPE(HBITMAP);
-LV_HANDLE_TYPE(HBRUSH);
-LV_HANDLE_TYPE(HPEN);
-LV_HANDLE_TYPE(HPALETTE);
-LV_HANDLE_TYPE(HFONT);
+template <class Kind>
+struct LvHandle {
+    WORD value = 0;
+
+    constexpr LvHandle() = default;
+    constexpr LvHandle(decltype(nullptr)) {}
+    constexpr explicit LvHandle(int v) : value(static_cast<WORD>(v)) {}
+    template <class Other>
+    constexpr explicit LvHandle(LvHandle<Other> other) : value(other.value) {}
+
+    constexpr explicit operator WORD() const { return value; }
+    constexpr explicit operator bool() const { return value != 0; }
+    template <class K = Kind>
+        requires(!std::is_same_v<K, LvAnyHandle>)
+    constexpr operator LvHandle<LvAnyHandle>() const { return LvHandle<LvAnyHandle>(int(value)); }
+    template <class K = Kind>
+        requires(K::gdi)
+    constexpr operator LvHandle<LvGdiHandle>() const { return LvHandle<LvGdiHandle>(int(value)); }
+
+    friend constexpr bool operator==(LvHandle a, LvHandle b) { return a.value == b.value; }
+    friend constexpr bool operator<(LvHandle a, LvHandle b) { return a.value < b.value; }
+};
+
+#define LV_HANDLE_TYPE(name, isGdi)                       \
+    struct name##__ {                                    \
+        static constexpr bool gdi = isGdi;               \
+    };                                                   \
+    typedef LvHandle<name##__> name
+
+LV_HANDLE_TYPE(HWND, false);
+LV_HANDLE_TYPE(HDC, false);
+LV_HANDLE_TYPE(HINSTANCE, false);
+LV_HANDLE_TYPE(HMENU, false);
+LV_HANDLE_TYPE(HCURSOR, false);
+LV_HANDLE_TYPE(HICON, false);
+LV_HANDLE_TYPE(HBITMAP, true);
+LV_HANDLE_TYPE(HBRUSH, true);
+LV_HANDLE_TYPE(HPEN, true);
+LV_HANDLE_TYPE(HPALETTE, true);
+LV_HANDLE_TYPE(HFONT, true);
 #undef LV_HANDLE_TYPE
 
-typedef void* HANDLE;
-typedef void* HGDIOBJ;  // any of HBITMAP, HBRUSH, HPEN, HPALETTE, HFONT
+typedef LvHandle<LvAnyHandle> HANDLE;
+typedef LvHandle<LvGdiHandle> HGDIOBJ;  // any of HBITMAP, HBRUSH, HPEN, HPALETTE, HFONT
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef HINSTANCE HMODULE;
+
+// A pointer that travels in an LPARAM travels as a 32-bit far-pointer token:
+// (LPARAM)(LPSTR)buffer makes one, and (LPSTR)lParam turns it back into the
+// pointer. A token stays valid while the SendMessage that carries it runs, and
+// is refused (a null pointer) after. A null pointer is the token 0.
+LONG LvFarPointerToken(const void* pointer);
+void* LvFarPointerTarget(LONG token);
+
+struct LPARAM {
+    LONG value = 0;
+
+    constexpr LPARAM() = default;
+    constexpr LPARAM(LONG v) : value(v) {}
+    template <class T>
+    explicit LPARAM(T* pointer) : value(LvFarPointerToken(pointer)) {}
+
+    constexpr operator LONG() const { return value; }
+    template <class T>
+    explicit operator T*() const { return static_cast<T*>(LvFarPointerTarget(value)); }
+
+    LPARAM& operator|=(LONG v) { value |= v; return *this; }
+    LPARAM& operator&=(LONG v) { value &= v; return *this; }
+};
+static_assert(sizeof(LPARAM) == 4);
 
 #define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
@@ -124,6 +179,25 @@ struct WNDCLASS {
     LPCSTR lpszMenuName;
     LPCSTR lpszClassName;
 };
+
+// What CreateWindow hands the window in WM_CREATE's lParam (through a far-pointer token).
+struct CREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    SHORT cy;
+    SHORT cx;
+    SHORT y;
+    SHORT x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+typedef CREATESTRUCT* LPCREATESTRUCT;
+
+typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
 
 struct MSG {
     HWND hwnd;
@@ -231,11 +305,17 @@ struct OFSTRUCT {
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
 #define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
+
+// Dialog style: the thick dialog frame
+#define DS_MODALFRAME 0x80L
 
 #define CW_USEDEFAULT ((SHORT)0x8000)
 
@@ -247,9 +327,46 @@ struct OFSTRUCT {
 // GetSystemMetrics
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
 
-// GetWindowWord
+// GetWindowWord and GetWindowLong
+#define GWL_WNDPROC (-4)
 #define GWW_HINSTANCE (-6)
+#define GWW_HWNDPARENT (-8)
+#define GWW_ID (-12)
+#define GWL_STYLE (-16)
+
+// GetWindow
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+// SetWindowPos
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+
+// Mouse message key states
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
 
 // PeekMessage
 #define PM_NOREMOVE 0x0000
@@ -268,17 +385,22 @@ struct OFSTRUCT {
 #define WM_ENABLE 0x000A
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
+#define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
+#define WM_NCLBUTTONDOWN 0x00A1
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -310,8 +432,14 @@ struct OFSTRUCT {
 #define SC_CLOSE 0xF060
 #define SC_SCREENSAVE 0xF140
 
-// Hit-test code carried by WM_SETCURSOR
+// Hit-test codes of WM_NCHITTEST, also carried by WM_SETCURSOR
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
 #define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTBORDER 18
 
 // Virtual keys
 #define VK_BACK 0x08
@@ -450,11 +578,38 @@ HWND GetActiveWindow(void);
 // Returns the window that was system-modal before; 0 releases it.
 HWND SetSysModalWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT relation);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetDlgItem(HWND parent, int id);
+int GetDlgCtrlID(HWND hwnd);
 void GetWindowRect(HWND hwnd, LPRECT rect);
 void GetClientRect(HWND hwnd, LPRECT rect);
+void ClientToScreen(HWND hwnd, LPPOINT point);
+void ScreenToClient(HWND hwnd, LPPOINT point);
+void MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+void MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+void BringWindowToTop(HWND hwnd);
+HWND SetActiveWindow(HWND hwnd);
+HWND WindowFromPoint(POINT point);
 int GetSystemMetrics(int index);
 WORD GetWindowWord(HWND hwnd, int index);
+WORD SetWindowWord(HWND hwnd, int index, WORD value);
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
+void SetWindowText(HWND hwnd, LPCSTR text);
+int GetWindowText(HWND hwnd, LPSTR buffer, int size);
+int GetWindowTextLength(HWND hwnd);
+HWND SetCapture(HWND hwnd);
+void ReleaseCapture(void);
+HWND GetCapture(void);
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT id);
+// Bit 15 set: the key is down; bit 0: it is toggled.
+SHORT GetKeyState(int vk);
 void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
+void ValidateRect(HWND hwnd, LPCRECT rect);
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
@@ -478,6 +633,7 @@ void GetCursorPos(LPPOINT point);
 // Graphics
 
 HDC GetDC(HWND hwnd);  // hwnd 0: the whole screen
+HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
 int ReleaseDC(HWND hwnd, HDC hdc);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
@@ -677,9 +833,9 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 // type is a string (matched without regard to case, "#123" meaning the number)
 // or a number made with MAKEINTRESOURCE.
 struct HRSRC__ {
-    int unused;
+    static constexpr bool gdi = false;
 };
-typedef struct HRSRC__* HRSRC;
+typedef LvHandle<HRSRC__> HRSRC;
 
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_BITMAP MAKEINTRESOURCE(2)

@@ -25,21 +25,11 @@ inline std::string DosPath(const std::string& hostPath) {
 // 0x00RRGGBB of a COLORREF.
 inline uint32_t Rgb(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
 
-// Live global or local memory blocks among the first 256 slots of their handle
-// table, found by trying every generation of every slot (handles.h tells how a
-// handle value is made).
+// Live global or local memory blocks: the values of the handle space that
+// belong to that kind.
 inline size_t LiveBlocks(lv::platform::HandleKind kind) {
     size_t n = 0;
-    for (uintptr_t slot = 1; slot <= 256; ++slot)
-        for (uintptr_t generation = 0; generation < 256; ++generation) {
-            uintptr_t value = (uintptr_t(kind) << 24) | (generation << 16) | slot;
-            if (kind == lv::platform::HandleKind::Global) {
-                n += GlobalSize(reinterpret_cast<HGLOBAL>(value)) != 0;
-            } else if (LocalLock(reinterpret_cast<HLOCAL>(value)) != nullptr) {
-                LocalUnlock(reinterpret_cast<HLOCAL>(value));
-                ++n;
-            }
-        }
+    for (uint32_t value = 1; value <= 0xFFFF; ++value) n += lv::platform::KindOfHandle(value) == kind;
     return n;
 }
 

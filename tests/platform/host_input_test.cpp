@@ -186,7 +186,7 @@ HWND MakeWindow(UINT style) {
     WNDCLASS wc{};
     wc.style = style;
     wc.lpfnWndProc = RecordingProc;
-    wc.hInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0100));
+    wc.hInstance = lvtest::Instance();
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.lpszClassName = "Input.Test";
     if (!RegisterClass(&wc)) return nullptr;

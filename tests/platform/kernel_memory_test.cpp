@@ -59,9 +59,9 @@ TEST(MemoryTest, StaleAndForeignHandlesAreRefused) {
     // Local and global handles do not mix.
     HLOCAL l = LocalAlloc(LPTR, 32);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(GlobalLock(reinterpret_cast<HGLOBAL>(l)), nullptr);
-    EXPECT_EQ(LocalLock(reinterpret_cast<HLOCAL>(again)), nullptr);
-    EXPECT_EQ(GlobalFree(reinterpret_cast<HGLOBAL>(l)), reinterpret_cast<HGLOBAL>(l));
+    EXPECT_EQ(GlobalLock(l), nullptr);
+    EXPECT_EQ(LocalLock(again), nullptr);
+    EXPECT_EQ(GlobalFree(l), l);
     EXPECT_NE(LocalLock(l), nullptr);
     EXPECT_EQ(LocalFree(l), nullptr);
     EXPECT_EQ(LocalFree(l), l);
@@ -73,7 +73,7 @@ TEST(MemoryTest, LocalBlocksAreHandlesNotPointers) {
     ASSERT_NE(l, nullptr);
     auto* p = static_cast<uint8_t*>(LocalLock(l));
     ASSERT_NE(p, nullptr);
-    EXPECT_NE(static_cast<void*>(p), static_cast<void*>(l));
+    EXPECT_NE(reinterpret_cast<uintptr_t>(p), uintptr_t(WORD(l)));
     EXPECT_EQ(p[99], 0);
     EXPECT_FALSE(LocalUnlock(l));
     EXPECT_EQ(LocalFree(l), nullptr);

@@ -33,6 +33,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         lvtest::StartPlatform({320, 200});
+        instance = lvtest::Instance();
         WNDCLASS wc{};
         wc.lpfnWndProc = RecordingProc;
         wc.hInstance = instance;
@@ -49,7 +50,7 @@ protected:
         return CreateWindow("test.window", nullptr, WS_POPUP, x, y, w, h, 0, 0, instance, nullptr);
     }
 
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(uintptr_t(0x0100));
+    HINSTANCE instance = nullptr;
 };
 
 TEST_F(WindowTest, CreateWindowSendsCreateBeforeItReturns) {
@@ -87,7 +88,7 @@ TEST_F(WindowTest, DefaultPlacementOfAPopupIsEmptyAtTheOrigin) {
 
 TEST_F(WindowTest, InstanceRoundTripsThroughGetWindowWord) {
     HWND hwnd = MakePopup(0, 0, 10, 10);
-    EXPECT_EQ(reinterpret_cast<HINSTANCE>(uintptr_t(GetWindowWord(hwnd, GWW_HINSTANCE))), instance);
+    EXPECT_EQ((HINSTANCE)GetWindowWord(hwnd, GWW_HINSTANCE), instance);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 200);
 }
@@ -104,8 +105,8 @@ TEST_F(WindowTest, StaleAndWrongTypedHandlesAreRefused) {
     EXPECT_NE(again, hwnd);
     EXPECT_FALSE(IsWindow(hwnd));
     // A brush is not a window, nor is a made-up value.
-    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(GetStockObject(BLACK_BRUSH))));
-    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(uintptr_t(0x12345))));
+    EXPECT_FALSE(IsWindow((HWND)GetStockObject(BLACK_BRUSH)));
+    EXPECT_FALSE(IsWindow((HWND)0x2345));
     EXPECT_FALSE(IsWindow(nullptr));
 }
 

@@ -52,7 +52,7 @@ TEST_F(ShellTest, CommandLineSelectsTheMode) {
         PostQuitMessage(42);
         char line[32];
         strcpy(line, c.line);
-        int code = WinMain((HINSTANCE)(uintptr_t)1, 0, line, SW_SHOW);
+        int code = WinMain(lvtest::Instance(), 0, line, SW_SHOW);
         EXPECT_EQ(fConfigure, c.configure);
         EXPECT_EQ(cxScreen, 160);
         EXPECT_EQ(cyScreen, 120);

@@ -72,7 +72,7 @@ void StartPlatform(const PlatformOptions& options) {
     s.startTicks = options.ticks;
     s.timeSet = true;
     s.calendarTime = options.time;
-    s.stepRate = 0;
+    s.stepRate = options.stepRate;
     s.timeLimitMs = options.timeLimitMs;
     std::string windir = options.windowsDir.empty() ? MakeTempDir() : options.windowsDir;
     setenv("LUMIVAR_WINDIR", windir.c_str(), 1);
@@ -86,6 +86,8 @@ void StartPlatform(const PlatformOptions& options) {
 }
 
 void StopPlatform() { lv::platform::Shutdown(); }
+
+HINSTANCE Instance() { return lv::platform::P().instance; }
 
 HWND CreateSaverWindow() {
     WNDCLASS wc{};

@@ -24,6 +24,7 @@ struct PlatformOptions {
     int64_t time = 1000;
     std::string windowsDir;  // empty: a fresh temporary folder
     uint32_t timeLimitMs = 300000;  // virtual time before the run stops itself
+    int stepRate = 0;               // idle steps per virtual second; 0: time moves only as it is read
     std::string fontFile = TestFont();  // the pinned text face
     std::string script;             // the offscreen input script's text (written to a file), if any
 };
@@ -33,6 +34,8 @@ struct PlatformOptions {
 void StartPlatform(const PlatformOptions& options = {});
 // Shuts it down again.
 void StopPlatform();
+// The program's instance handle, as WinMain is given it.
+HINSTANCE Instance();
 
 // Registers the saver's window class and creates, shows and paints its window
 // as WinMain does: covering the screen in run mode, with default placement in

@@ -130,9 +130,9 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     if (needsSource && ss->bytesPerPixel != ds->bytesPerPixel) return FALSE;
     if (width <= 0 || height <= 0) return TRUE;
 
-    // Destination in device pixels, cut by the destination's clip.
+    // Destination in device pixels, cut by the source's extent here and by the destination's clip below.
     Rect d = ToDevice(*dd, x, y, int64_t(x) + width, int64_t(y) + height);
-    Rect c = Intersect(d, DeviceClip(*dd));
+    Rect all = d;
     int sx0 = 0, sy0 = 0;  // source device position of the destination's corner d.left, d.top
     if (needsSource) {
         Rect s = ToDevice(*sd, xSrc, ySrc, int64_t(xSrc) + width, int64_t(ySrc) + height);
@@ -141,34 +141,39 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
         Rect svAtDest{sv.left - s.left + d.left, sv.top - s.top + d.top, sv.right - s.left + d.left,
                       sv.bottom - s.top + d.top};
         if (RectEmpty(sv)) return TRUE;
-        c = Intersect(c, svAtDest);
+        all = Intersect(all, svAtDest);
         sx0 = s.left;
         sy0 = s.top;
     }
-    if (RectEmpty(c)) return TRUE;
+    if (RectEmpty(all)) return TRUE;
 
     const int bpp = ds->bytesPerPixel;
-    const int w = c.right - c.left;
-    const size_t rowBytes = size_t(w) * size_t(bpp);
     const RowsFn rows = RowsFunction(op);
     const Bytes16 mask = FormatMask(bpp);
-    const int h = c.bottom - c.top;
-    uint8_t* d0 = ds->Row(c.top) + size_t(c.left) * size_t(bpp);
-    if (!needsSource) {
-        rows(d0, ds->pitch, d0, ds->pitch, rowBytes, h, mask);
-    } else {
-        const uint8_t* s0 = ss->Row(sy0 + (c.top - d.top)) + size_t(sx0 + (c.left - d.left)) * size_t(bpp);
-        if (ss == ds) {
-            // Source and destination share a surface and may overlap: read the
-            // source rows before anything is written.
-            std::vector<uint8_t> copy(rowBytes * size_t(h));
-            for (int r = 0; r < h; ++r)
-                std::memcpy(copy.data() + rowBytes * size_t(r), s0 + ss->pitch * size_t(r), rowBytes);
-            rows(d0, ds->pitch, copy.data(), rowBytes, rowBytes, h, mask);
+    // A screen-to-screen copy reads its whole source before any part is written,
+    // since source and destination may overlap.
+    std::vector<uint8_t> whole;
+    const size_t wholePitch = size_t(all.right - all.left) * size_t(bpp);
+    if (needsSource && ss == ds) {
+        whole.resize(wholePitch * size_t(all.bottom - all.top));
+        for (int dy = all.top; dy < all.bottom; ++dy)
+            std::memcpy(whole.data() + wholePitch * size_t(dy - all.top),
+                        ss->Row(sy0 + (dy - d.top)) + size_t(sx0 + (all.left - d.left)) * size_t(bpp), wholePitch);
+    }
+    ForEachClipped(*dd, all, [&](const Rect& c) {
+        const size_t rowBytes = size_t(c.right - c.left) * size_t(bpp);
+        const int h = c.bottom - c.top;
+        uint8_t* d0 = ds->Row(c.top) + size_t(c.left) * size_t(bpp);
+        if (!needsSource) {
+            rows(d0, ds->pitch, d0, ds->pitch, rowBytes, h, mask);
+        } else if (ss == ds) {
+            const uint8_t* s0 = whole.data() + wholePitch * size_t(c.top - all.top) + size_t(c.left - all.left) * size_t(bpp);
+            rows(d0, ds->pitch, s0, wholePitch, rowBytes, h, mask);
         } else {
+            const uint8_t* s0 = ss->Row(sy0 + (c.top - d.top)) + size_t(sx0 + (c.left - d.left)) * size_t(bpp);
             rows(d0, ds->pitch, s0, ss->pitch, rowBytes, h, mask);
         }
-    }
-    if (DrawsOnScreen(*dd)) P().display.MarkDirty(c);
+        if (DrawsOnScreen(*dd)) P().display.MarkDirty(c);
+    });
     return TRUE;
 }

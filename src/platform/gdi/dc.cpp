@@ -18,7 +18,11 @@ Surface* TargetSurface(const DcObject& dc) {
 Rect DeviceClip(const DcObject& dc) {
     const Surface* s = TargetSurface(dc);
     if (!s) return Rect{};
-    if (dc.kind == DcKind::Window) return Intersect(dc.clip, s->Bounds());
+    if (dc.kind == DcKind::Window) {
+        // The window manager keeps a window DC's origin and clip up to date with the windows.
+        RefreshWindowDc(const_cast<DcObject&>(dc));
+        return Intersect(dc.clip, s->Bounds());
+    }
     return s->Bounds();
 }
 
@@ -65,22 +69,26 @@ using namespace lv::platform;
 using namespace lv::platform::gdi;
 
 
-HDC GetDC(HWND hwnd) {
+namespace {
+HDC WindowDc(HWND hwnd, bool clientArea) {
     DcObject dc;
-    if (HandleValue(hwnd) == 0) {
+    if (!hwnd) {
         dc.kind = DcKind::Screen;
         dc.clip = P().display.screen.Bounds();
-    } else {
-        const WindowObject* w = GetWindowObject(hwnd);
-        if (!w) return nullptr;
-        dc.kind = DcKind::Window;
-        dc.hwnd = hwnd;
-        dc.originX = w->rect.left;
-        dc.originY = w->rect.top;
-        dc.clip = VisibleRect(hwnd);
+        return AddDc(dc);
     }
+    dc.kind = DcKind::Window;
+    dc.hwnd = hwnd;
+    dc.clientArea = clientArea;
+    // Origin and clip come from the window manager.
+    if (!RefreshWindowDc(dc)) return nullptr;
     return AddDc(dc);
 }
+}  // namespace
+
+HDC GetDC(HWND hwnd) { return WindowDc(hwnd, true); }
+
+HDC GetWindowDC(HWND hwnd) { return WindowDc(hwnd, false); }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
     DcObject* dc = GetDc(hdc);

@@ -181,37 +181,40 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int 
     if (width <= 0 || height <= 0 || bandRows <= 0) return bandRows;
 
     const Rect d = ToDevice(*dc, xDest, yDest, int64_t(xDest) + width, int64_t(yDest) + height);
-    const Rect c = Intersect(d, DeviceClip(*dc));
-    if (RectEmpty(c)) return bandRows;
-    // Columns: destination x shows source column xSrc + (x - d.left).
-    int64_t xa = std::max<int64_t>(c.left, int64_t(d.left) - xSrc);
-    int64_t xb = std::min<int64_t>(c.right, int64_t(d.left) - xSrc + f.width);
-    if (xa >= xb) return bandRows;
-    // Rows: destination row d.top + rel shows stored row k, where the source
-    // row is counted from the bottom (bottom-up DIB) or the top (top-down).
-    //   bottom-up: k = ySrc + height - 1 - rel - start
-    //   top-down:  k = ySrc + rel - start
-    const int64_t base = f.topDown ? int64_t(ySrc) - start : int64_t(ySrc) + height - 1 - start;
-    const int step = f.topDown ? 1 : -1;  // k changes by step per destination row
-    int64_t relLo = int64_t(c.top) - d.top, relHi = int64_t(c.bottom) - d.top;  // [relLo, relHi)
-    // Keep the rows whose k lies in [0, bandRows).
-    int64_t kA = base + step * relLo, kB = base + step * (relHi - 1);
-    int64_t kMin = std::max<int64_t>(std::min(kA, kB), 0), kMax = std::min<int64_t>(std::max(kA, kB), bandRows - 1);
-    if (kMin > kMax) return bandRows;
-
-    // Destination row of stored row k: d.top + rel with rel = (k - base) * step.
-    int64_t y0 = int64_t(d.top) - base * step;
+    // Each part of the destination that the clip lets through is drawn in turn.
     DibColorMap colors(*dc);
-    SurfaceSink sink(f, colors, *surface, int(xa), y0, step);
-    int count = int(xb - xa);
-    sink.SetCount(count);
-    int x0 = int(xSrc + (xa - d.left));
-    if (dib::DecodeRows(f, src.bits, src.size, src.rows, int(kMin), int(kMax + 1), x0, count, sink) !=
-        dib::Status::Ok)
-        return 0;
-    if (DrawsOnScreen(*dc)) {
-        int64_t yA = y0 + step * kMin, yB = y0 + step * kMax;
-        P().display.MarkDirty(Rect{int(xa), int(std::min(yA, yB)), int(xb), int(std::max(yA, yB)) + 1});
-    }
-    return bandRows;
+    bool ok = true;
+    ForEachClipped(*dc, d, [&](const Rect& c) {
+        if (!ok) return;
+        // Columns: destination x shows source column xSrc + (x - d.left).
+        int64_t xa = std::max<int64_t>(c.left, int64_t(d.left) - xSrc);
+        int64_t xb = std::min<int64_t>(c.right, int64_t(d.left) - xSrc + f.width);
+        if (xa >= xb) return;
+        // Rows: destination row d.top + rel shows stored row k, where the source
+        // row is counted from the bottom (bottom-up DIB) or the top (top-down).
+        //   bottom-up: k = ySrc + height - 1 - rel - start
+        //   top-down:  k = ySrc + rel - start
+        const int64_t base = f.topDown ? int64_t(ySrc) - start : int64_t(ySrc) + height - 1 - start;
+        const int step = f.topDown ? 1 : -1;  // k changes by step per destination row
+        int64_t relLo = int64_t(c.top) - d.top, relHi = int64_t(c.bottom) - d.top;  // [relLo, relHi)
+        // Keep the rows whose k lies in [0, bandRows).
+        int64_t kA = base + step * relLo, kB = base + step * (relHi - 1);
+        int64_t kMin = std::max<int64_t>(std::min(kA, kB), 0), kMax = std::min<int64_t>(std::max(kA, kB), bandRows - 1);
+        if (kMin > kMax) return;
+
+        // Destination row of stored row k: d.top + rel with rel = (k - base) * step.
+        int64_t y0 = int64_t(d.top) - base * step;
+        SurfaceSink sink(f, colors, *surface, int(xa), y0, step);
+        int count = int(xb - xa);
+        sink.SetCount(count);
+        int x0 = int(xSrc + (xa - d.left));
+        if (dib::DecodeRows(f, src.bits, src.size, src.rows, int(kMin), int(kMax + 1), x0, count, sink) !=
+            dib::Status::Ok)
+            ok = false;
+        if (DrawsOnScreen(*dc)) {
+            int64_t yA = y0 + step * kMin, yB = y0 + step * kMax;
+            P().display.MarkDirty(Rect{int(xa), int(std::min(yA, yB)), int(xb), int(std::max(yA, yB)) + 1});
+        }
+    });
+    return ok ? bandRows : 0;
 }

@@ -25,10 +25,10 @@ namespace {
 // Fills a rectangle of a DC's surface, cut by the DC's clip, and records it
 // when the surface is the screen.
 void FillClipped(const DcObject& dc, Surface& s, const Rect& r, uint32_t value) {
-    Rect c = Intersect(r, DeviceClip(dc));
-    if (RectEmpty(c)) return;
-    FillSurface(s, c, value);
-    if (DrawsOnScreen(dc)) P().display.MarkDirty(c);
+    ForEachClipped(dc, r, [&](const Rect& c) {
+        FillSurface(s, c, value);
+        if (DrawsOnScreen(dc)) P().display.MarkDirty(c);
+    });
 }
 }  // namespace
 
@@ -80,7 +80,9 @@ bool PixelTarget(HDC hdc, int x, int y, DcObject** dc, Surface** surface, Rect* 
     *surface = TargetSurface(**dc);
     if (!*surface) return false;
     *pixel = ToDevice(**dc, x, y, int64_t(x) + 1, int64_t(y) + 1);
-    return !RectEmpty(Intersect(*pixel, DeviceClip(**dc)));
+    bool inside = false;
+    ForEachClipped(**dc, *pixel, [&](const Rect&) { inside = true; });
+    return inside;
 }
 
 }  // namespace

@@ -121,6 +121,23 @@ Surface* TargetSurface(const DcObject& dc);
 inline bool DrawsOnScreen(const DcObject& dc) { return dc.kind != DcKind::Memory; }
 // The part of the target surface a DC may draw on, in surface pixels.
 Rect DeviceClip(const DcObject& dc);
+// Calls fn with each part of a device rectangle that the DC's clip lets
+// through: the rectangle cut by the clip bounds, and for a window DC by each
+// rectangle of its visible region.
+template <class Fn>
+void ForEachClipped(const DcObject& dc, const Rect& r, Fn fn) {
+    Rect b = Intersect(r, DeviceClip(dc));
+    if (RectEmpty(b)) return;
+    if (dc.kind != DcKind::Window) {
+        fn(b);
+        return;
+    }
+    for (const Rect& c : dc.clipRects) {
+        Rect piece = Intersect(b, c);
+        if (!RectEmpty(piece)) fn(piece);
+    }
+}
+
 // A rectangle in a DC's logical coordinates moved to surface pixels, with the
 // arithmetic kept in range.
 Rect ToDevice(const DcObject& dc, int64_t left, int64_t top, int64_t right, int64_t bottom);

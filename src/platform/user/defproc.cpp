@@ -1,0 +1,199 @@
+// The default window procedure, hit-testing, the frame and caption the
+// platform draws around windows, and the system metrics.
+#include <algorithm>
+
+#include "internal.h"
+
+namespace lv::platform {
+
+namespace {
+
+bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The deepest visible child under a screen point; disabled children take no
+// input, so their parent is what the point finds.
+HWND DescendFrom(HWND hwnd, int x, int y) {
+    for (;;) {
+        WindowObject* w = GetWindowObject(hwnd);
+        if (!w || !Inside(ClientScreenRect(hwnd), x, y)) return hwnd;
+        HWND next = nullptr;
+        for (HWND c : w->children) {
+            WindowObject* co = GetWindowObject(c);
+            if (co && (co->style & WS_VISIBLE) && !(co->style & WS_DISABLED) && Inside(WindowScreenRect(c), x, y)) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return hwnd;
+        hwnd = next;
+    }
+}
+
+// The caption's colours as the period's default scheme has them.
+constexpr COLORREF kActiveCaption = RGB(0, 0, 128);
+constexpr COLORREF kInactiveCaption = RGB(255, 255, 255);
+constexpr COLORREF kFrameColor = RGB(0, 0, 0);
+constexpr COLORREF kDialogFrame = RGB(192, 192, 192);
+
+void FillWindowArea(const Region& clip, const Rect& r, COLORREF color) {
+    Region part = clip;
+    part.Intersect(r);
+    if (part.Empty()) return;
+    HBRUSH brush = CreateSolidBrush(color);
+    FillScreenRegion(part, brush);
+    DeleteObject(brush);
+}
+
+}  // namespace
+
+HWND WindowFromScreenPoint(int x, int y, int* hit) {
+    PlatformState& p = P();
+    for (auto it = p.zorder.rbegin(); it != p.zorder.rend(); ++it) {
+        HWND top = *it;
+        if (!IsWindowVisible(top) || !Inside(WindowScreenRect(top), x, y)) continue;
+        HWND found = DescendFrom(top, x, y);
+        if (hit) *hit = SendMessage(found, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        return IsWindow(found) ? found : nullptr;
+    }
+    if (hit) *hit = HTNOWHERE;
+    return nullptr;
+}
+
+void MouseMovedUnderWindow() {
+    // Showing or hiding a window changes what lies under the cursor: the window
+    // there hears of it as a mouse move at the cursor's position.
+    PlatformState& p = P();
+    HWND under = WindowFromScreenPoint(p.cursorPos.x, p.cursorPos.y);
+    if (!under || !IsWindowEnabled(under)) return;
+    POINT pt = p.cursorPos;
+    ScreenToClient(under, &pt);
+    PostMessage(under, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+}
+
+void DrawFrame(HWND hwnd) {
+    WindowObject* w = GetWindowObject(hwnd);
+    if (!w) return;
+    w->framePending = false;
+    Rect in = FrameInsets(w->style);
+    if (in.left == 0 && in.top == 0) return;
+    Region clip = VisibleRegion(hwnd, false);
+    clip.Subtract(ClientScreenRect(hwnd));
+    if (clip.Empty()) return;
+    Rect r = WindowScreenRect(hwnd);
+    const bool thick = (w->style & (WS_DLGFRAME | DS_MODALFRAME)) != 0;
+    // The outer line, then the dialog frame's band inside it.
+    FillWindowArea(clip, r, kFrameColor);
+    if (thick && in.left > 1) {
+        Rect band{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        FillWindowArea(clip, band, kDialogFrame);
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        Rect c = ClientScreenRect(hwnd);
+        // The caption bar, with a line under it.
+        Rect bar{c.left, c.top - (GetSystemMetrics(SM_CYCAPTION) - 1), c.right, c.top - 1};
+        FillWindowArea(clip, bar, w->ncActive ? kActiveCaption : kInactiveCaption);
+    }
+    // The caption's text is drawn by the text services once they are there.
+}
+
+}  // namespace lv::platform
+
+using namespace lv::platform;
+
+HWND WindowFromPoint(POINT point) { return WindowFromScreenPoint(point.x, point.y); }
+
+int GetSystemMetrics(int index) {
+    const Surface& s = P().display.screen;
+    switch (index) {
+    case SM_CXSCREEN: return s.width;
+    case SM_CYSCREEN: return s.height;
+    case SM_CYCAPTION: return 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 4;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    default: return 0;
+    }
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowObject* w = GetWindowObject(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCPAINT: DrawFrame(hwnd); return 0;
+    case WM_ERASEBKGND: {
+        // The class brush fills what the DC may touch: the invalid, visible part of the client area.
+        HBRUSH brush = w->cls->wc.hbrBackground;
+        DcObject* dc = P().dcs.Get(HandleValue((HDC)wParam));
+        if (!brush || !dc || dc->kind != DcKind::Window || dc->hwnd != hwnd) return 0;
+        RefreshWindowDc(*dc);
+        FillScreenRegion(Region{dc->clipRects}, brush);
+        return 1;
+    }
+    case WM_NCHITTEST: {
+        const int x = SHORT(LOWORD(lParam)), y = SHORT(HIWORD(lParam));
+        Rect r = WindowScreenRect(hwnd);
+        if (!Inside(r, x, y)) return HTNOWHERE;
+        Rect c = ClientScreenRect(hwnd);
+        if (Inside(c, x, y)) return HTCLIENT;
+        if ((w->style & WS_CAPTION) == WS_CAPTION && y < c.top && y >= c.top - GetSystemMetrics(SM_CYCAPTION) + 1 &&
+            x >= c.left && x < c.right)
+            return HTCAPTION;
+        return HTBORDER;
+    }
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION && !w->parent) {
+            // Dragging the caption moves the window until the button comes up.
+            PlatformState& p = P();
+            p.dragWindow = hwnd;
+            Rect r = WindowScreenRect(hwnd);
+            p.dragOffset = POINT{SHORT(SHORT(LOWORD(lParam)) - r.left), SHORT(SHORT(HIWORD(lParam)) - r.top)};
+            SetCapture(hwnd);
+        }
+        return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: return DefTextMessage(hwnd, msg, wParam, lParam);
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && w->cls->wc.hCursor) {
+            SetCursor(w->cls->wc.hCursor);
+            return TRUE;
+        }
+        if (SHORT(LOWORD(lParam)) != HTCLIENT) {
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_ACTIVATE:
+        if (wParam != WA_INACTIVE && !w->parent) {
+            // The window gets back the focus it had when it lost the activation.
+            HWND last = w->lastFocus;
+            if (last && IsWindow(last) && IsChild(hwnd, last) && IsWindowEnabled(last) && IsWindowVisible(last))
+                SetFocus(last);
+            else
+                SetFocus(hwnd);
+        }
+        return 0;
+    case WM_NCACTIVATE:
+        w->ncActive = wParam != 0;
+        if ((w->style & WS_CAPTION) == WS_CAPTION && IsWindowVisible(hwnd)) DrawFrame(hwnd);
+        return TRUE;
+    case WM_MOUSEACTIVATE: return 1;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F1 + 3) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+        return 0;
+    default: return 0;
+    }
+}
