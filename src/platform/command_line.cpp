@@ -101,7 +101,8 @@ CommandLineAction ReadCommandLine(int argc, char** argv, host::Settings* s, std:
         *cmdLine += word;
     };
     for (int i = 1; i < argc; ++i) {
-        const Option* o = FindOption(argv[i]);
+        const char* typed = argv[i];
+        const Option* o = FindOption(typed);
         if (!o) {
             keep(argv[i]);  // the saver's own word
             continue;
@@ -110,13 +111,19 @@ CommandLineAction ReadCommandLine(int argc, char** argv, host::Settings* s, std:
         std::string_view value;
         if (o->value) {
             if (i + 1 >= argc) {
-                *error = std::string(o->name) + " needs " + o->value + " after it";
+                *error = host::Printable(typed) + " needs " + o->value + " after it";
                 return CommandLineAction::Error;
             }
             value = argv[++i];
             if (!o->hostOnly) keep(argv[i]);
         }
-        if (!o->apply(value, s, &action, error)) return CommandLineAction::Error;
+        if (!o->apply(value, s, &action, error)) {
+            // Name the option as it was typed, with one dash or two.
+            const std::string_view name(o->name);
+            if (std::string_view(*error).substr(0, name.size()) == name && typed != name)
+                *error = host::Printable(typed) + error->substr(name.size());
+            return CommandLineAction::Error;
+        }
         // Help and version are answered at once, whatever else the line holds.
         if (action != CommandLineAction::Run) return action;
     }

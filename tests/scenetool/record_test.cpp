@@ -140,7 +140,7 @@ TEST(RecordOption, BadWordsStopTheProgram) {
         std::map<std::string, std::string> env;
         std::string message;
     } cases[] = {
-        {{"--record"}, {}, "--record needs a GIF file name"},
+        {{"--record"}, {}, "--record needs FILE.gif after it"},
         {{"--record", dir + "/a.gif", "--record-fps", "0"}, {}, "--record-fps '0' is not understood"},
         {{}, {{"LUMIVAR_RECORD", dir + "/a.gif"}, {"LUMIVAR_RECORD_FPS", "60"}}, "LUMIVAR_RECORD_FPS='60'"},
         {{"--record", dir + "/no/such/folder/a.gif"}, {}, "cannot create " + dir + "/no/such/folder/a.gif"},
