@@ -237,3 +237,28 @@ TEST(RunMode, NoDisplayToOpenSaysHowToRunOffscreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large control.ini (within the 16 MiB the profile functions read) costs the
+// run little more than its own size: lookups read the text without a line table.
+TEST(RunMode, ALargeControlIniIsReadWithinASmallMultipleOfItsSize) {
+    Saver small;
+    lvtest::WriteFile(small.Path("control.ini"), "[ScreenSaver.Lumivar]\nImageFile=.random.\n");
+    auto base = small.Go("100 key a\n");
+    ASSERT_EQ(base.exitCode, 0) << base.err;
+
+    Saver large;
+    std::string text = "[junk]\n";
+    const size_t size = 15u << 20;
+    text.reserve(size + 64);
+    while (text.size() < size) text += "a=b\n";  // the shortest lines give the most lines
+    text += "[ScreenSaver.Lumivar]\nImageFile=.random.\n";
+    lvtest::WriteFile(large.Path("control.ini"), text);
+    auto r = large.Go("100 key a\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long extraKb = r.maxRssKb - base.maxRssKb;
+    EXPECT_LT(extraKb, long(3 * size / 1024)) << "peak " << r.maxRssKb << " KB against " << base.maxRssKb << " KB";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,8 +142,10 @@ RunResult RunLumivar(const std::vector<std::string>& args, const std::map<std::s
     std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
     pid_t pid = Spawn(args, env, outPath, errPath);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     RunResult r;
+    r.maxRssKb = usage.ru_maxrss;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);

@@ -51,6 +51,7 @@ struct RunResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // the run's peak resident memory
 };
 
 // Runs the lumivar binary with the arguments and extra environment variables

@@ -20,10 +20,16 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 }  // namespace
 
-Document::Document(std::string text) : text_(std::move(text)) { Parse(); }
+Document::Document(std::string text) : text_(std::move(text)) {}
 
-void Document::Parse() {
+const std::vector<Document::Line>& Document::Lines() const {
+    if (!parsed_) Parse();
+    return lines_;
+}
+
+void Document::Parse() const {
     lines_.clear();
+    parsed_ = true;
     int section = -1;
     size_t pos = 0;
     while (pos < text_.size()) {
@@ -73,17 +79,43 @@ bool Document::InSection(const Line& line, std::string_view section) const {
     return line.section >= 0 && EqualsIgnoreCase(lines_[size_t(line.section)].name, Trim(section));
 }
 
+// Reads the text line by line, as Parse does, without building the line table:
+// a lookup in a large file costs one pass and no memory of its own.
 std::optional<std::string_view> Document::Find(std::string_view section, std::string_view key) const {
     key = Trim(key);
-    for (const Line& line : lines_)
-        if (line.kind == Kind::Entry && InSection(line, section) && EqualsIgnoreCase(line.name, key))
-            return ValueOf(line);
+    section = Trim(section);
+    bool inSection = false;  // under a header of that name
+    size_t pos = 0;
+    while (pos < text_.size()) {
+        const size_t nl = text_.find('\n', pos);
+        size_t contentEnd, end;
+        if (nl == std::string::npos) {
+            contentEnd = end = text_.size();
+        } else {
+            end = nl + 1;
+            contentEnd = (nl > pos && text_[nl - 1] == '\r') ? nl - 1 : nl;
+        }
+        const std::string_view content(text_.data() + pos, contentEnd - pos);
+        const std::string_view t = Trim(content);
+        if (!t.empty() && t.front() != ';') {
+            if (t.front() == '[' && t.find(']') != std::string_view::npos) {
+                inSection = EqualsIgnoreCase(Trim(t.substr(1, t.find(']') - 1)), section);
+            } else if (inSection) {
+                const size_t eq = content.find('=');
+                if (eq != std::string_view::npos) {
+                    const std::string_view name = Trim(content.substr(0, eq));
+                    if (!name.empty() && EqualsIgnoreCase(name, key)) return Trim(content.substr(eq + 1));
+                }
+            }
+        }
+        pos = end;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string_view> Document::SectionNames() const {
     std::vector<std::string_view> names;
-    for (const Line& line : lines_) {
+    for (const Line& line : Lines()) {
         if (line.kind != Kind::Section) continue;
         bool seen = std::any_of(names.begin(), names.end(),
                                 [&](std::string_view n) { return EqualsIgnoreCase(n, line.name); });
@@ -94,7 +126,7 @@ std::vector<std::string_view> Document::SectionNames() const {
 
 std::vector<std::string_view> Document::KeyNames(std::string_view section) const {
     std::vector<std::string_view> names;
-    for (const Line& line : lines_) {
+    for (const Line& line : Lines()) {
         if (line.kind != Kind::Entry || !InSection(line, section)) continue;
         bool seen = std::any_of(names.begin(), names.end(),
                                 [&](std::string_view n) { return EqualsIgnoreCase(n, line.name); });
@@ -105,12 +137,12 @@ std::vector<std::string_view> Document::KeyNames(std::string_view section) const
 
 void Document::Replace(size_t begin, size_t end, std::string_view with) {
     text_.replace(begin, end - begin, with);
-    Parse();
+    parsed_ = false;
 }
 
 bool Document::Set(std::string_view section, std::string_view key, std::string_view value) {
     std::string_view trimmedKey = Trim(key);
-    for (const Line& line : lines_) {
+    for (const Line& line : Lines()) {
         if (line.kind == Kind::Entry && InSection(line, section) && EqualsIgnoreCase(line.name, trimmedKey)) {
             // Keep everything up to and including the '=' and the blanks after
             // it, and the line ending.
@@ -151,7 +183,7 @@ template <class Pred>
 bool Document::RemoveLines(Pred doomed) {
     std::string out;
     bool changed = false;
-    for (const Line& line : lines_) {
+    for (const Line& line : Lines()) {
         if (doomed(line)) {
             changed = true;
             continue;
@@ -160,7 +192,7 @@ bool Document::RemoveLines(Pred doomed) {
     }
     if (!changed) return false;
     text_ = std::move(out);
-    Parse();
+    parsed_ = false;
     return true;
 }
 

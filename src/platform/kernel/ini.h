@@ -56,7 +56,10 @@ private:
         int section = -1;       // index of the header line this line falls under
     };
 
-    void Parse();
+    // The line table, built the first time an edit or a listing needs it;
+    // lookups read the text directly and need none.
+    const std::vector<Line>& Lines() const;
+    void Parse() const;
     std::string_view LineEnding() const;
     std::string_view ValueOf(const Line& line) const;
     bool InSection(const Line& line, std::string_view section) const;
@@ -66,7 +69,8 @@ private:
     bool RemoveLines(Pred doomed);
 
     std::string text_;
-    std::vector<Line> lines_;
+    mutable std::vector<Line> lines_;
+    mutable bool parsed_ = false;
 };
 
 }  // namespace lv::platform::ini
