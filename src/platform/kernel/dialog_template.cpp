@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "kernel/le_reader.h"
 #include "kernel/resource.h"
 #include "winapi.h"
 
@@ -14,64 +15,21 @@ namespace lv::platform {
 
 namespace {
 
-class Reader {
+class Reader : public LeReader {
 public:
-    Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-    bool Word(uint16_t* v) {
-        if (pos_ > n_ || n_ - pos_ < 2) return false;
-        *v = uint16_t(p_[pos_] | (p_[pos_ + 1] << 8));
-        pos_ += 2;
-        return true;
-    }
-    bool Short(int16_t* v) {
-        uint16_t w;
-        if (!Word(&w)) return false;
-        *v = int16_t(w);
-        return true;
-    }
-    bool Dword(uint32_t* v) {
-        uint16_t lo, hi;
-        if (!Word(&lo) || !Word(&hi)) return false;
-        *v = uint32_t(lo) | (uint32_t(hi) << 16);
-        return true;
-    }
+    using LeReader::LeReader;
     bool String(std::string* s) {
         std::u16string u;
-        uint16_t c;
-        while (true) {
-            if (!Word(&c)) return false;
-            if (c == 0) break;
-            u += char16_t(c);
-        }
+        if (!String16(&u)) return false;
         *s = ResourceTextToAnsi(u);
         return true;
     }
     // A field that is either 0xFFFF and a number, or a string.
     bool Text(TemplateText* t) {
-        if (pos_ > n_ || n_ - pos_ < 2) return false;
-        if (p_[pos_] == 0xFF && p_[pos_ + 1] == 0xFF) {
-            pos_ += 2;
-            return Word(&t->number);
-        }
+        uint16_t marker;
+        if (NextIsOrdinal()) return Word(&marker) && Word(&t->number);
         return String(&t->text);
     }
-    bool Bytes(size_t count, std::vector<uint8_t>* out) {
-        if (pos_ > n_ || n_ - pos_ < count) return false;
-        out->assign(p_ + pos_, p_ + pos_ + count);
-        pos_ += count;
-        return true;
-    }
-    bool Align() {
-        size_t aligned = (pos_ + 3) & ~size_t(3);
-        if (aligned > n_) return false;
-        pos_ = aligned;
-        return true;
-    }
-
-private:
-    const uint8_t* p_;
-    size_t n_;
-    size_t pos_ = 0;
 };
 
 std::string ClassName(const TemplateText& c) {

@@ -9,6 +9,7 @@
 
 #include "font/font.h"
 #include "internal.h"
+#include "kernel/le_reader.h"
 
 extern "C" const unsigned char lv_module_resources[];
 extern "C" const unsigned long lv_module_resources_size;
@@ -19,43 +20,21 @@ namespace {
 
 size_t Align4(size_t v) { return (v + 3) & ~size_t(3); }
 
-// A little-endian reader that refuses to pass its end.
-class Reader {
+class Reader : public LeReader {
 public:
-    Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-    bool Word(uint16_t* v) {
-        if (pos_ > n_ || n_ - pos_ < 2) return false;
-        *v = uint16_t(p_[pos_] | (p_[pos_ + 1] << 8));
-        pos_ += 2;
-        return true;
-    }
-    bool Dword(uint32_t* v) {
-        uint16_t lo, hi;
-        if (!Word(&lo) || !Word(&hi)) return false;
-        *v = uint32_t(lo) | (uint32_t(hi) << 16);
-        return true;
-    }
-    // A type or name: 0xFFFF and a number, or a zero-terminated UTF-16 string.
+    using LeReader::LeReader;
+    // A type or name: 0xFFFF and a number, or a zero-terminated UTF-16 string,
+    // kept in capitals so that names match without regard to case.
     bool Id(ResourceId* id) {
-        uint16_t first;
-        if (!Word(&first)) return false;
-        if (first == 0xFFFF) return Word(&id->number);
+        uint16_t marker;
+        if (NextIsOrdinal()) return Word(&marker) && Word(&id->number);
         std::u16string s;
-        for (uint16_t c = first; c != 0;) {
-            s += char16_t(c);
-            if (!Word(&c)) return false;
-        }
+        if (!String16(&s)) return false;
         id->text = ResourceTextToAnsi(s);
         for (char& ch : id->text)
             if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
         return true;
     }
-    size_t Pos() const { return pos_; }
-
-private:
-    const uint8_t* p_;
-    size_t n_;
-    size_t pos_ = 0;
 };
 
 }  // namespace
