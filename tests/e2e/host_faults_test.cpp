@@ -147,7 +147,8 @@ TEST(HostFaults, BytesFromSettingsAndScriptsAreShownEscaped) {
     for (const auto& c : cases) EXPECT_EQ(lv::host::Printable(c.raw), c.shown);
 
     const std::string dir = lvtest::MakeTempDir();
-    auto env = Env(dir, std::string("100 mo\0ve\x1b[2J 1 1\n", 20));
+    static const char kLine[] = "100 mo\0ve\x1b[2J 1 1\n";
+    auto env = Env(dir, std::string(kLine, sizeof kLine - 1));
     auto r = lvtest::RunLumivar({}, env);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("'mo\\x00ve\\x1b[2j'"), std::string::npos) << r.err;
