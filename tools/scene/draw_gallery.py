@@ -84,8 +84,8 @@ def orb(x, y):
         return (0, 0, 0)
     dz = math.sqrt(1 - dx * dx - dy * dy)
     light = max(0.0, -0.5 * dx - 0.6 * dy + 0.62 * dz)
-    spec = light ** 20 * 255
-    return (40 + 60 * light + spec, 90 + 120 * light + spec, 160 + 95 * light + spec)
+    highlight = light ** 20 * 255
+    return (40 + 60 * light + highlight, 90 + 120 * light + highlight, 160 + 95 * light + highlight)
 
 
 def main():
