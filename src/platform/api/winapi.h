@@ -165,7 +165,8 @@ static_assert(offsetof(WINDOWPLACEMENT, rcNormalPosition) == 14);
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef void* FARPROC;
+// A procedure instance, as MakeProcInstance makes one; cast to the procedure's own type to call it.
+typedef LRESULT (*FARPROC)(void);
 
 struct WNDCLASS {
     UINT style;
@@ -856,5 +857,156 @@ DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
 // DrawIcon draws one with its transparent pixels left as they were.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+
+// ---------------------------------------------------------------------------
+// Dialogs and controls
+
+// Messages
+#define WM_CTLCOLOR 0x0019
+#define WM_NEXTDLGCTL 0x0028
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_GETDLGCODE 0x0087
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B  // high word of DM_GETDEFID's result when there is a default
+
+// WM_GETDLGCODE: what keys a control wants and what kind it is
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+// WM_CTLCOLOR: the kind of control in the high word of lParam; the handler
+// sets the DC's colours and returns the brush for the background
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+// WM_COMMAND from a control: wParam the control's id, lParam
+// MAKELPARAM(control window, notification code)
+// Buttons
+#define BM_GETCHECK (WM_USER + 0)
+#define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
+#define BM_SETSTYLE (WM_USER + 4)
+#define BN_CLICKED 0
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BST_INDETERMINATE 2
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+// Edit controls
+#define EM_GETSEL (WM_USER + 0)
+#define EM_SETSEL (WM_USER + 1)
+#define EM_GETMODIFY (WM_USER + 8)
+#define EM_SETMODIFY (WM_USER + 9)
+#define EM_LINELENGTH (WM_USER + 17)
+#define EM_REPLACESEL (WM_USER + 18)
+#define EM_LIMITTEXT (WM_USER + 21)
+#define EM_SETPASSWORDCHAR (WM_USER + 28)
+#define EM_GETPASSWORDCHAR (WM_USER + 34)
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
+// Static controls
+#define STM_SETICON (WM_USER + 0)
+#define STM_GETICON (WM_USER + 1)
+
+// System colours (GetSysColor): the grey scheme of the dialogs
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+COLORREF GetSysColor(int index);
+
+// MessageBox
+#define MB_OK 0x0000
+#define MB_OKCANCEL 0x0001
+#define MB_ABORTRETRYIGNORE 0x0002
+#define MB_YESNOCANCEL 0x0003
+#define MB_YESNO 0x0004
+#define MB_RETRYCANCEL 0x0005
+#define MB_ICONHAND 0x0010
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x0020
+#define MB_ICONEXCLAMATION 0x0030
+#define MB_ICONASTERISK 0x0040
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
+#define MB_APPLMODAL 0x0000
+#define MB_SYSTEMMODAL 0x1000
+#define MB_TASKMODAL 0x2000
+
+// A procedure instance: the procedure itself, as the platform needs no thunk.
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+// Runs the dialog of the module's template "name" modally, owned by owner (which
+// is disabled meanwhile); returns the value given to EndDialog, or -1 when the
+// dialog cannot be made.
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
+// The same with lParam passed on in WM_INITDIALOG.
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+// The same from a dialog template in memory (the binary form of a resource).
+int DialogBoxIndirectParam(HINSTANCE instance, const void* dialogTemplate, DWORD templateSize, HWND owner,
+                           DLGPROC proc, LPARAM param);
+void EndDialog(HWND dialog, int result);
+UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
+void SetDlgItemText(HWND dialog, int id, LPCSTR text);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+void CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// Handles a message meant for a dialog's keyboard interface (Tab, Enter,
+// Escape, Alt+letter ...); TRUE when it did, and the message is then done.
+BOOL IsDialogMessage(HWND dialog, LPMSG msg);
+// The default procedure of dialog windows, which a dialog procedure's FALSE leads to.
+LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+void MessageBeep(UINT type);
+
+// The caret: one for the program, owned by the window that made it.
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+void DestroyCaret(void);
+void ShowCaret(HWND hwnd);
+void HideCaret(HWND hwnd);
+void SetCaretPos(int x, int y);
+void GetCaretPos(LPPOINT point);
+void SetCaretBlinkTime(UINT milliseconds);
+UINT GetCaretBlinkTime(void);
 
 #include "winstyles.h"

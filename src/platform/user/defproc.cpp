@@ -29,11 +29,6 @@ HWND DescendFrom(HWND hwnd, int x, int y) {
     }
 }
 
-// The caption's colours as the period's default scheme has them.
-constexpr COLORREF kActiveCaption = RGB(0, 0, 128);
-constexpr COLORREF kInactiveCaption = RGB(255, 255, 255);
-constexpr COLORREF kFrameColor = RGB(0, 0, 0);
-constexpr COLORREF kDialogFrame = RGB(192, 192, 192);
 
 void FillWindowArea(const Region& clip, const Rect& r, COLORREF color) {
     Region part = clip;
@@ -82,16 +77,16 @@ void DrawFrame(HWND hwnd) {
     Rect r = WindowScreenRect(hwnd);
     const bool thick = (w->style & (WS_DLGFRAME | DS_MODALFRAME)) != 0;
     // The outer line, then the dialog frame's band inside it.
-    FillWindowArea(clip, r, kFrameColor);
+    FillWindowArea(clip, r, GetSysColor(COLOR_WINDOWFRAME));
     if (thick && in.left > 1) {
         Rect band{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-        FillWindowArea(clip, band, kDialogFrame);
+        FillWindowArea(clip, band, GetSysColor(COLOR_ACTIVEBORDER));
     }
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
         Rect c = ClientScreenRect(hwnd);
         // The caption bar, with a line under it.
         Rect bar{c.left, c.top - (GetSystemMetrics(SM_CYCAPTION) - 1), c.right, c.top - 1};
-        FillWindowArea(clip, bar, w->ncActive ? kActiveCaption : kInactiveCaption);
+        FillWindowArea(clip, bar, GetSysColor(w->ncActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     }
     // The caption's text is drawn by the text services once they are there.
 }
