@@ -133,6 +133,11 @@ struct Region {
     void Clear() { rects.clear(); }
 };
 
+// The state a control class of the platform keeps for one of its windows.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
 struct ClassEntry {
     std::string name;
     WNDCLASS wc{};
@@ -157,6 +162,7 @@ struct WindowObject {
     WORD id = 0;                  // child windows: the control id
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
+    std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
 };
 
 struct Timer {
