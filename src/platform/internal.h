@@ -133,6 +133,9 @@ struct Region {
     void Clear() { rects.clear(); }
 };
 
+// What the dialog manager keeps for a dialog window (user/dialog_private.h).
+struct DialogData;
+
 struct ClassEntry {
     std::string name;
     WNDCLASS wc{};
@@ -157,6 +160,7 @@ struct WindowObject {
     WORD id = 0;                  // child windows: the control id
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
+    std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
 struct Timer {
