@@ -137,6 +137,8 @@ struct Region {
 struct ControlState {
     virtual ~ControlState() = default;
 };
+// What the dialog manager keeps for a dialog window (user/dialog_private.h).
+struct DialogData;
 
 struct ClassEntry {
     std::string name;
@@ -163,6 +165,7 @@ struct WindowObject {
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
     std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
+    std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
 struct Timer {
