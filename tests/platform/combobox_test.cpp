@@ -2,6 +2,9 @@
 // selection changed by the keyboard while closed, and the drop-down list
 // opened, moved through, chosen from and closed by keys and clicks, with
 // CBN_SELCHANGE on every change the user makes.
+#include <cstdlib>
+
+#include "host/offscreen/png_writer.h"
 #include "lists_fixture.h"
 
 namespace {
@@ -169,6 +172,46 @@ TEST_F(ComboBoxTest, DestroyingTheComboTakesItsListAlong) {
     DestroyWindow(combo);
     EXPECT_FALSE(IsWindow(list));
     Pump();
+}
+
+}  // namespace
+
+namespace {
+
+// The period look of the list controls, compared with a stored picture (checked
+// by eye before it was stored). LUMIVAR_UPDATE_GOLDEN=1 writes it again after a
+// deliberate change.
+TEST_F(ComboBoxTest, ListControlsLookAsStored) {
+    HWND list = Control("ListBox", WS_BORDER | WS_VSCROLL | LBS_SORT, 3, 170, 20, 130, 90);
+    for (const char* s : {"sky.bmp", "sea.bmp", "star.lmv", "orb.lmv", "rings.bmp", "dusk.bmp", "[..]", "[pics]", "zebra.bmp"})
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)s);
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    HWND bar = Control("ScrollBar", SBS_HORZ, 4, 20, 200, 200, 16);
+    SetScrollRange(bar, SB_CTL, 0, 10, FALSE);
+    SetScrollPos(bar, SB_CTL, 3, TRUE);
+    HWND combo = Combo();
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    HWND closed = Control("ComboBox", CBS_DROPDOWNLIST, 6, 170, 130, 130, 80);
+    SendMessage(closed, CB_ADDSTRING, 0, (LPARAM) "z:");
+    SendMessage(closed, CB_SETCURSEL, 0, 0);
+    SetFocus(combo);
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+
+    std::string path = lvtest::MakeTempDir() + "/lists.png";
+    std::string error;
+    ASSERT_TRUE(lv::host::WritePng(lv::platform::CurrentFrame(false), path, &error)) << error;
+    std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/platform/golden/lists.png";
+    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        lvtest::WriteFile(golden, lvtest::ReadFile(path));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    lvtest::Picture stored, now;
+    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
+    ASSERT_TRUE(lvtest::ReadPicture(path, &now));
+    ASSERT_EQ(stored.width, now.width);
+    ASSERT_EQ(stored.height, now.height);
+    EXPECT_TRUE(stored.rgb == now.rgb) << "differs from " << golden << "; see " << path;
 }
 
 }  // namespace

@@ -133,10 +133,9 @@ void Paint(HWND hwnd, HDC hdc) {
     }
 }
 
+// Drawn again with the next paint, after any parent that paints over it.
 void Redraw(HWND hwnd) {
-    if (!IsWindowVisible(hwnd)) return;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 // The position a thumb whose leading edge lies at 'at' stands for.
