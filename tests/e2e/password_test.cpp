@@ -23,7 +23,7 @@ std::string Stored(const std::string& typed) {
     return buffer;
 }
 
-struct Run {
+struct PasswordRun {
     std::string dir = lvtest::MakeTempDir();
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
@@ -84,7 +84,7 @@ struct Run {
 // Change Password, opened by configure mode
 
 TEST(ChangePassword, SetsAPasswordThatTheProtectedSaverThenAsksFor) {
-    Run run;
+    PasswordRun run;
     auto set = run.Go({"100 text Secret", "200 key Tab", "300 text Secret", "400 key Enter"}, {"/c"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     ASSERT_EQ(run.Password(), Stored("Secret"));
@@ -110,7 +110,7 @@ class ChangePasswordCases : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangePasswordCases, StoreWhatTheDialogSays) {
     const ChangeCase& c = GetParam();
-    Run run;
+    PasswordRun run;
     run.Settings(c.before, false);
     auto r = run.Go(c.script, {"/c"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -163,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "600 key Shift+Tab", "700 key Shift+Tab", "800 key Backspace", "900 text secret",
                     "1000 key Enter"},
                    "n1"}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChangeCase>& param) { return std::string(param.param.name); });
 
 TEST(ChangePassword, AWrongOldPasswordShowsAMessageOverTheDialog) {
-    Run run;
+    PasswordRun run;
     run.Settings("secret", false);
     auto r = run.Go({"100 text wrong", "200 snapshot SNAP/dialog.png", "300 key Enter",
                      "400 snapshot SNAP/message.png", "500 key Enter", "600 snapshot SNAP/again.png",
@@ -183,7 +183,7 @@ TEST(ChangePassword, AWrongOldPasswordShowsAMessageOverTheDialog) {
 // The prompt of a protected saver
 
 TEST(PasswordPrompt, AWrongPasswordShowsTheNoticeAndTheSaverGoesOnAsItWas) {
-    Run run;
+    PasswordRun run;
     run.Settings("secret", true, run.StillImage());
     auto r = run.Go({"100 snapshot SNAP/before.png", "200 key a", "300 text wrong", "400 key Enter",
                      "500 snapshot SNAP/notice.png", "600 key Escape", "700 snapshot SNAP/notice-still.png",
@@ -199,7 +199,7 @@ TEST(PasswordPrompt, AWrongPasswordShowsTheNoticeAndTheSaverGoesOnAsItWas) {
 }
 
 TEST(PasswordPrompt, ACancelledPromptMakesItsPlaceTheNewPointOfRest) {
-    Run run;
+    PasswordRun run;
     run.Settings("secret", true, run.StillImage());
     auto r = run.Go({"100 snapshot SNAP/before.png", "200 move 10 10", "300 snapshot SNAP/prompt.png",
                      "400 key Escape",
@@ -214,7 +214,7 @@ TEST(PasswordPrompt, ACancelledPromptMakesItsPlaceTheNewPointOfRest) {
 }
 
 TEST(PasswordPrompt, WithNoStoredPasswordOnlyAnEmptyEntryEndsTheSaver) {
-    Run run;
+    PasswordRun run;
     run.Settings(std::nullopt, true, run.StillImage());
     auto r = run.Go({"100 key a", "200 text x", "300 key Enter", "400 key Enter",  // notice, then OK
                      "500 snapshot SNAP/still-running.png", "600 key a", "700 key Enter",
