@@ -11,6 +11,7 @@
 #include "scene/motion.h"
 #include "settings/password_dialogs.h"
 #include "settings/settings.h"
+#include "settings/setup_dialog.h"
 #include "shell/shell.h"
 
 static WORD fPasswordProtected;
@@ -40,9 +41,7 @@ LRESULT SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CREATE:
         if (fConfigure) {
-            // The Setup dialog is not built yet: configure mode runs the
-            // Change Password dialog to its end, then the window ends.
-            DoChangePasswordDialog(hwnd);
+            DoSetupDialog(hwnd);
             PostMessage(hwnd, WM_DESTROY, 0, 0);
         } else {
             GetCursorPos(&ptStart);

@@ -49,6 +49,15 @@ struct PasswordRun {
         return ini.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
     }
 
+    // Runs configure mode's Change Password dialog: Setup's Password Protected is
+    // checked (Alt+P) to make Set Password... usable (Alt+S); the script's lines follow,
+    // and once Change Password has closed, Escape cancels Setup.
+    lvtest::RunResult ChangePassword(std::vector<std::string> lines) {
+        lines.insert(lines.begin(), {"10 key Alt+P", "20 key Alt+S"});
+        lines.push_back("30000 key Escape");
+        return Go(lines, {"/c"});
+    }
+
     // Runs lumivar with a script whose lines are "MS EVENT", SNAP standing for this run's folder.
     lvtest::RunResult Go(const std::vector<std::string>& lines, std::vector<std::string> args = {}) {
         std::string script;
@@ -81,11 +90,11 @@ struct PasswordRun {
 };
 
 // ---------------------------------------------------------------------------
-// Change Password, opened by configure mode
+// Change Password, opened from configure mode's Setup dialog
 
 TEST(ChangePassword, SetsAPasswordThatTheProtectedSaverThenAsksFor) {
     PasswordRun run;
-    auto set = run.Go({"100 text Secret", "200 key Tab", "300 text Secret", "400 key Enter"}, {"/c"});
+    auto set = run.ChangePassword({"100 text Secret", "200 key Tab", "300 text Secret", "400 key Enter"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     ASSERT_EQ(run.Password(), Stored("Secret"));
     EXPECT_EQ(run.Password()->find("Secret"), std::string::npos) << "stored in the clear";
@@ -112,7 +121,7 @@ TEST_P(ChangePasswordCases, StoreWhatTheDialogSays) {
     const ChangeCase& c = GetParam();
     PasswordRun run;
     run.Settings(c.before, false);
-    auto r = run.Go(c.script, {"/c"});
+    auto r = run.ChangePassword(c.script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     if (c.after)
         EXPECT_EQ(run.Password(), Stored(*c.after));
@@ -168,10 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChangePassword, AWrongOldPasswordShowsAMessageOverTheDialog) {
     PasswordRun run;
     run.Settings("secret", false);
-    auto r = run.Go({"100 text wrong", "200 snapshot SNAP/dialog.png", "300 key Enter",
+    auto r = run.ChangePassword({"100 text wrong", "200 snapshot SNAP/dialog.png", "300 key Enter",
                      "400 snapshot SNAP/message.png", "500 key Enter", "600 snapshot SNAP/again.png",
-                     "700 key Escape"},
-                    {"/c"});
+                     "700 key Escape"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(run.Exists("dialog.png") && run.Exists("message.png") && run.Exists("again.png"));
     EXPECT_NE(run.Read("message.png"), run.Read("dialog.png"));

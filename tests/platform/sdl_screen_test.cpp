@@ -191,9 +191,9 @@ TEST_F(SdlScreen, InputOrASignalEndsRunModeWithExitCodeZero) {
     }
 }
 
-// Configure mode: an ordinary window with the Change Password dialog, typed
-// into with the X server's own keyboard; a signal inside the dialog ends the
-// run at once with 0 and writes nothing.
+// Configure mode: an ordinary window with the Setup dialog, whose Change
+// Password dialog is typed into with the X server's own keyboard; a signal
+// inside a dialog ends the run at once with 0 and writes nothing.
 TEST_F(SdlScreen, ConfigureModeSetsThePasswordInAnOrdinaryWindow) {
     const std::string dir = env_["LUMIVAR_WINDIR"];
     Start({"/c"});
@@ -208,10 +208,17 @@ TEST_F(SdlScreen, ConfigureModeSetsThePasswordInAnOrdinaryWindow) {
         return grey > 5000;
     };
     ASSERT_TRUE(WaitFor(dialogShown, 10s)) << "no dialog in window " << id;
-    std::system(("xdotool windowfocus --sync " + id + " type --delay 30 Secret").c_str());
+    // Password Protected, then Set Password...; the new password twice; then Setup's OK.
+    std::system(("xdotool windowfocus --sync " + id + " key alt+p").c_str());
+    std::system("xdotool key alt+s");
+    std::this_thread::sleep_for(300ms);
+    std::system("xdotool type --delay 30 Secret");
     std::system("xdotool key Tab type --delay 30 Secret");
     std::system("xdotool key Return");
+    std::this_thread::sleep_for(300ms);
+    std::system("xdotool key Return");
     EXPECT_EQ(Wait(), 0);
+    EXPECT_NE(lvtest::ReadFile(dir + "/control.ini").find("PWProtected=1"), std::string::npos);
     char stored[20] = "Secret";
     EncodePassword(stored);
     EXPECT_NE(lvtest::ReadFile(dir + "/control.ini").find(std::string("Password=") + stored), std::string::npos)
