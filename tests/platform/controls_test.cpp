@@ -379,6 +379,60 @@ TEST_F(ControlsTest, KeysMoveSelectAndDelete) {
     EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 0, 0), 4);
 }
 
+TEST_F(ControlsTest, CaseStylesConvertWhatIsTypedAndSet) {
+    struct Case {
+        DWORD style;
+        const char* typed;
+        const char* set;
+        const char* typedResult;
+        const char* setResult;
+    };
+    const Case cases[] = {
+        {ES_UPPERCASE, "aBc1", "mIxEd", "ABC1", "MIXED"},
+        {ES_LOWERCASE, "aBc1", "mIxEd", "abc1", "mixed"},
+        {0, "aBc1", "mIxEd", "aBc1", "mIxEd"},
+    };
+    StartOn(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND edit = Make("EDIT", "", WS_BORDER | ES_AUTOHSCROLL | c.style, 4, 10, 10, 150, 20);
+        SetFocus(edit);
+        Type(c.typed);
+        EXPECT_EQ(Text(edit), c.typedResult);
+        SetWindowText(edit, c.set);
+        EXPECT_EQ(Text(edit), c.setResult);
+        DestroyWindow(edit);
+    }
+}
+
+TEST_F(ControlsTest, EditShowsTheIBeamAndKeepsItsFont) {
+    StartOn(true);
+    HWND edit = Make("EDIT", "", WS_BORDER, 4, 10, 10, 150, 20);
+    SendMessage(edit, WM_SETCURSOR, (WPARAM)edit, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(SetCursor(LoadCursor(nullptr, IDC_ARROW)), LoadCursor(nullptr, IDC_IBEAM));
+    EXPECT_FALSE(SendMessage(edit, WM_GETFONT, 0, 0));  // the stock dialog font
+    HFONT font = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Sans");
+    SendMessage(edit, WM_SETFONT, (WPARAM)font, TRUE);
+    EXPECT_EQ(HFONT(int(SendMessage(edit, WM_GETFONT, 0, 0))), font);
+    // The caret takes the height of the new font's line.
+    SetFocus(edit);
+    SetWindowText(edit, "W");
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(1, 1));
+    POINT caret;
+    GetCaretPos(&caret);
+    HDC hdc = GetDC(nullptr);
+    SelectObject(hdc, font);
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SIZE w;
+    GetTextExtentPoint(hdc, "W", 1, &w);
+    ReleaseDC(nullptr, hdc);
+    EXPECT_EQ(caret.x, 3 + w.cx);
+    EXPECT_EQ(caret.y, 2 + std::max(0, (16 - tm.tmHeight) / 2));
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
 TEST_F(ControlsTest, ClickPlacesTheCaretAndDragSelects) {
     StartOn(true);
     HWND edit = Make("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 4, 10, 10, 150, 20);
