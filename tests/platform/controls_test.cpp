@@ -14,6 +14,7 @@
 
 #include "gdi_fixture.h"
 #include "host/offscreen/png_writer.h"
+#include "user/controls/controls.h"
 
 namespace {
 
@@ -431,6 +432,25 @@ TEST_F(ControlsTest, EditShowsTheIBeamAndKeepsItsFont) {
     EXPECT_EQ(caret.y, 2 + std::max(0, (16 - tm.tmHeight) / 2));
     DestroyWindow(edit);
     DeleteObject(font);
+}
+
+// Every block of text the field lets go of, as it stood just before it was freed.
+std::vector<std::string> g_freedBlocks;
+void RecordFreedBlock(const char* block, size_t size) { g_freedBlocks.emplace_back(block, size); }
+
+TEST_F(ControlsTest, TypedTextIsWipedBeforeItsMemoryIsFreed) {
+    StartOn(true);
+    g_freedBlocks.clear();
+    lv::platform::g_editFreeHook = RecordFreedBlock;
+    HWND edit = Make("EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 4, 10, 10, 150, 20);
+    SetFocus(edit);
+    // Enough to make the buffer grow more than once, then replaced, then destroyed.
+    Type("correct horse battery staple");
+    SetWindowText(edit, "x");
+    DestroyWindow(edit);
+    lv::platform::g_editFreeHook = nullptr;
+    ASSERT_GE(g_freedBlocks.size(), 2u);
+    for (const std::string& block : g_freedBlocks) EXPECT_EQ(block, std::string(block.size(), '\0'));
 }
 
 TEST_F(ControlsTest, ClickPlacesTheCaretAndDragSelects) {
