@@ -228,6 +228,23 @@ TEST_F(ControlsTest, SpaceOnAFocusedButtonPressesItAndClicksOnRelease) {
     EXPECT_EQ(ScreenValue(30, 11), kWhite);
 }
 
+TEST_F(ControlsTest, GroupBoxNeitherHidesNorTakesTheClicksOfWhatItSurrounds) {
+    StartOn(true);
+    // Listed first, the box is above the check box in the window order.
+    HWND group = Make("BUTTON", "Group", BS_GROUPBOX, 5, 5, 5, 150, 60);
+    HWND box = Make("BUTTON", "Inside", BS_AUTOCHECKBOX | WS_TABSTOP, 6, 15, 25, 100, 16);
+    ASSERT_EQ(GetWindow(panel_, GW_CHILD), group);
+    Click(20, 33);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(CountCodes(6, BN_CLICKED), 1);
+    EXPECT_EQ(CountCodes(5, BN_CLICKED), 0);
+    EXPECT_GT(CountColor(16, 27, 27, 38, kBlack), 10);  // the X shows
+    // The frame's left side and the white square are both there.
+    EXPECT_EQ(ScreenValue(5, 40), kBlack);
+    EXPECT_EQ(ScreenValue(16, 28), kWhite);
+    EXPECT_NE(GetFocus(), group);
+}
+
 TEST_F(ControlsTest, DialogCodesOfEachKind) {
     StartOn(true);
     struct Case {
@@ -548,9 +565,10 @@ TEST_F(ControlsTest, LooksAsStored) {
     Make("BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 1, 8, 8, 60, 23);
     HWND cancel = Make("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 2, 8, 36, 60, 23);
     Make("BUTTON", "&Help", BS_PUSHBUTTON | WS_TABSTOP, 998, 8, 64, 60, 23);
+    // The group box first, above the check boxes inside it, as dialog templates list them.
+    Make("BUTTON", "Options", BS_GROUPBOX, 12, 78, 2, 150, 56);
     HWND checked = Make("BUTTON", "&Password protected", BS_CHECKBOX | WS_TABSTOP, 10, 86, 16, 130, 16);
     Make("BUTTON", "&Random image", BS_AUTOCHECKBOX | WS_TABSTOP, 11, 86, 36, 130, 16);
-    Make("BUTTON", "Options", BS_GROUPBOX, 12, 78, 2, 150, 56);
     Make("EDIT", "Sky.bmp", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 20, 78, 64, 80, 20);
     HWND password = Make("EDIT", "", WS_BORDER | WS_TABSTOP | ES_PASSWORD, 21, 166, 64, 80, 20);
     Make("EDIT", "Disabled", WS_BORDER | WS_DISABLED, 22, 78, 90, 80, 20);
