@@ -137,6 +137,8 @@ struct Region {
 struct ControlState {
     virtual ~ControlState() = default;
 };
+// What the dialog manager keeps for a dialog window (user/dialog_private.h).
+struct DialogData;
 
 struct ClassEntry {
     std::string name;
@@ -164,6 +166,7 @@ struct WindowObject {
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
     std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
     bool transparent = false;     // lies around siblings (a group box): hides none of them, takes no mouse input
+    std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
 struct Timer {
