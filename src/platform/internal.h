@@ -165,6 +165,7 @@ struct WindowObject {
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
     std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
+    bool transparent = false;     // lies around siblings (a group box): hides none of them, takes no mouse input
     std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 

@@ -14,6 +14,7 @@
 
 #include "gdi_fixture.h"
 #include "host/offscreen/png_writer.h"
+#include "user/controls/controls.h"
 
 namespace {
 
@@ -227,6 +228,23 @@ TEST_F(ControlsTest, SpaceOnAFocusedButtonPressesItAndClicksOnRelease) {
     EXPECT_EQ(ScreenValue(30, 11), kWhite);
 }
 
+TEST_F(ControlsTest, GroupBoxNeitherHidesNorTakesTheClicksOfWhatItSurrounds) {
+    StartOn(true);
+    // Listed first, the box is above the check box in the window order.
+    HWND group = Make("BUTTON", "Group", BS_GROUPBOX, 5, 5, 5, 150, 60);
+    HWND box = Make("BUTTON", "Inside", BS_AUTOCHECKBOX | WS_TABSTOP, 6, 15, 25, 100, 16);
+    ASSERT_EQ(GetWindow(panel_, GW_CHILD), group);
+    Click(20, 33);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(CountCodes(6, BN_CLICKED), 1);
+    EXPECT_EQ(CountCodes(5, BN_CLICKED), 0);
+    EXPECT_GT(CountColor(16, 27, 27, 38, kBlack), 10);  // the X shows
+    // The frame's left side and the white square are both there.
+    EXPECT_EQ(ScreenValue(5, 40), kBlack);
+    EXPECT_EQ(ScreenValue(16, 28), kWhite);
+    EXPECT_NE(GetFocus(), group);
+}
+
 TEST_F(ControlsTest, DialogCodesOfEachKind) {
     StartOn(true);
     struct Case {
@@ -379,6 +397,79 @@ TEST_F(ControlsTest, KeysMoveSelectAndDelete) {
     EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 0, 0), 4);
 }
 
+TEST_F(ControlsTest, CaseStylesConvertWhatIsTypedAndSet) {
+    struct Case {
+        DWORD style;
+        const char* typed;
+        const char* set;
+        const char* typedResult;
+        const char* setResult;
+    };
+    const Case cases[] = {
+        {ES_UPPERCASE, "aBc1", "mIxEd", "ABC1", "MIXED"},
+        {ES_LOWERCASE, "aBc1", "mIxEd", "abc1", "mixed"},
+        {0, "aBc1", "mIxEd", "aBc1", "mIxEd"},
+    };
+    StartOn(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND edit = Make("EDIT", "", WS_BORDER | ES_AUTOHSCROLL | c.style, 4, 10, 10, 150, 20);
+        SetFocus(edit);
+        Type(c.typed);
+        EXPECT_EQ(Text(edit), c.typedResult);
+        SetWindowText(edit, c.set);
+        EXPECT_EQ(Text(edit), c.setResult);
+        DestroyWindow(edit);
+    }
+}
+
+TEST_F(ControlsTest, EditShowsTheIBeamAndKeepsItsFont) {
+    StartOn(true);
+    HWND edit = Make("EDIT", "", WS_BORDER, 4, 10, 10, 150, 20);
+    SendMessage(edit, WM_SETCURSOR, (WPARAM)edit, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(SetCursor(LoadCursor(nullptr, IDC_ARROW)), LoadCursor(nullptr, IDC_IBEAM));
+    EXPECT_FALSE(SendMessage(edit, WM_GETFONT, 0, 0));  // the stock dialog font
+    HFONT font = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Sans");
+    SendMessage(edit, WM_SETFONT, (WPARAM)font, TRUE);
+    EXPECT_EQ(HFONT(int(SendMessage(edit, WM_GETFONT, 0, 0))), font);
+    // The caret takes the height of the new font's line.
+    SetFocus(edit);
+    SetWindowText(edit, "W");
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(1, 1));
+    POINT caret;
+    GetCaretPos(&caret);
+    HDC hdc = GetDC(nullptr);
+    SelectObject(hdc, font);
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SIZE w;
+    GetTextExtentPoint(hdc, "W", 1, &w);
+    ReleaseDC(nullptr, hdc);
+    EXPECT_EQ(caret.x, 3 + w.cx);
+    EXPECT_EQ(caret.y, 2 + std::max(0, (16 - tm.tmHeight) / 2));
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
+// Every block of text the field lets go of, as it stood just before it was freed.
+std::vector<std::string> g_freedBlocks;
+void RecordFreedBlock(const char* block, size_t size) { g_freedBlocks.emplace_back(block, size); }
+
+TEST_F(ControlsTest, TypedTextIsWipedBeforeItsMemoryIsFreed) {
+    StartOn(true);
+    g_freedBlocks.clear();
+    lv::platform::g_editFreeHook = RecordFreedBlock;
+    HWND edit = Make("EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 4, 10, 10, 150, 20);
+    SetFocus(edit);
+    // Enough to make the buffer grow more than once, then replaced, then destroyed.
+    Type("correct horse battery staple");
+    SetWindowText(edit, "x");
+    DestroyWindow(edit);
+    lv::platform::g_editFreeHook = nullptr;
+    ASSERT_GE(g_freedBlocks.size(), 2u);
+    for (const std::string& block : g_freedBlocks) EXPECT_EQ(block, std::string(block.size(), '\0'));
+}
+
 TEST_F(ControlsTest, ClickPlacesTheCaretAndDragSelects) {
     StartOn(true);
     HWND edit = Make("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 4, 10, 10, 150, 20);
@@ -474,9 +565,10 @@ TEST_F(ControlsTest, LooksAsStored) {
     Make("BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 1, 8, 8, 60, 23);
     HWND cancel = Make("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 2, 8, 36, 60, 23);
     Make("BUTTON", "&Help", BS_PUSHBUTTON | WS_TABSTOP, 998, 8, 64, 60, 23);
+    // The group box first, above the check boxes inside it, as dialog templates list them.
+    Make("BUTTON", "Options", BS_GROUPBOX, 12, 78, 2, 150, 56);
     HWND checked = Make("BUTTON", "&Password protected", BS_CHECKBOX | WS_TABSTOP, 10, 86, 16, 130, 16);
     Make("BUTTON", "&Random image", BS_AUTOCHECKBOX | WS_TABSTOP, 11, 86, 36, 130, 16);
-    Make("BUTTON", "Options", BS_GROUPBOX, 12, 78, 2, 150, 56);
     Make("EDIT", "Sky.bmp", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 20, 78, 64, 80, 20);
     HWND password = Make("EDIT", "", WS_BORDER | WS_TABSTOP | ES_PASSWORD, 21, 166, 64, 80, 20);
     Make("EDIT", "Disabled", WS_BORDER | WS_DISABLED, 22, 78, 90, 80, 20);

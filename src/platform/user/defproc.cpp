@@ -20,7 +20,8 @@ HWND DescendFrom(HWND hwnd, int x, int y) {
         HWND next = nullptr;
         for (HWND c : w->children) {
             WindowObject* co = GetWindowObject(c);
-            if (co && (co->style & WS_VISIBLE) && !(co->style & WS_DISABLED) && Inside(WindowScreenRect(c), x, y)) {
+            if (co && (co->style & WS_VISIBLE) && !(co->style & WS_DISABLED) && !co->transparent &&
+                Inside(WindowScreenRect(c), x, y)) {
                 next = c;
                 break;
             }

@@ -64,7 +64,8 @@ Region VisibleRegion(HWND hwnd, bool clientArea) {
         if (xo->parent) {
             for (HWND s : GetWindowObject(xo->parent)->children) {
                 if (s == x) break;
-                if (GetWindowObject(s)->style & WS_VISIBLE) region.Subtract(WindowScreenRect(s));
+                const WindowObject* so = GetWindowObject(s);
+                if ((so->style & WS_VISIBLE) && !so->transparent) region.Subtract(WindowScreenRect(s));
             }
             x = xo->parent;
         } else {
@@ -78,7 +79,8 @@ Region VisibleRegion(HWND hwnd, bool clientArea) {
     // Minus its own children when it clips them.
     if (clientArea && (w->style & WS_CLIPCHILDREN))
         for (HWND c : w->children)
-            if (GetWindowObject(c)->style & WS_VISIBLE) region.Subtract(WindowScreenRect(c));
+            if ((GetWindowObject(c)->style & WS_VISIBLE) && !GetWindowObject(c)->transparent)
+                region.Subtract(WindowScreenRect(c));
     return region;
 }
 

@@ -196,6 +196,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const DWORD kind = Kind(hwnd);
     const bool group = kind == BS_GROUPBOX;
     switch (msg) {
+    case WM_CREATE:
+        // A group box surrounds other controls, often listed before them and so
+        // above them: it must neither hide them nor take their clicks.
+        if (group) GetWindowObject(hwnd)->transparent = true;
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);

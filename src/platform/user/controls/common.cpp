@@ -72,6 +72,3 @@ int FontHeight(HFONT font) {
 }
 
 }  // namespace lv::platform
-
-// The message-box module sounds the beep; a program built without it beeps silently.
-__attribute__((weak)) void MessageBeep(UINT) {}

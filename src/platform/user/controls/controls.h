@@ -44,6 +44,10 @@ void Repaint(HWND hwnd);
 // The height of a font's character cell, in pixels.
 int FontHeight(HFONT font);
 
+// Called with every block of edit text just before it is freed, after it was
+// wiped; for tests that check nothing typed stays in freed memory. Null: none.
+extern void (*g_editFreeHook)(const char* block, size_t size);
+
 // The caret around painting (user/caret.cpp): hidden while its window paints, shown after.
 void CaretBeforePaint(HWND hwnd);
 void CaretAfterPaint(HWND hwnd);

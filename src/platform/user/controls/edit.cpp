@@ -16,6 +16,8 @@
 
 namespace lv::platform {
 
+void (*g_editFreeHook)(const char* block, size_t size) = nullptr;
+
 namespace {
 
 constexpr UINT kDefaultLimit = 30000;
@@ -53,19 +55,20 @@ private:
         char* bigger = new char[capacity]();
         if (data_) {
             std::memcpy(bigger, data_, size_ + 1);
-            explicit_bzero(data_, capacity_);
-            delete[] data_;
+            Free();
         }
         data_ = bigger;
         capacity_ = capacity;
     }
     void Release() {
-        if (data_) {
-            explicit_bzero(data_, capacity_);
-            delete[] data_;
-        }
+        if (data_) Free();
         data_ = nullptr;
         size_ = capacity_ = 0;
+    }
+    void Free() {
+        explicit_bzero(data_, capacity_);
+        if (g_editFreeHook) g_editFreeHook(data_, capacity_);
+        delete[] data_;
     }
 
     char* data_ = nullptr;
