@@ -133,6 +133,10 @@ struct Region {
     void Clear() { rects.clear(); }
 };
 
+// The state a control class of the platform keeps for one of its windows.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
 // What the dialog manager keeps for a dialog window (user/dialog_private.h).
 struct DialogData;
 
@@ -160,6 +164,7 @@ struct WindowObject {
     WORD id = 0;                  // child windows: the control id
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
+    std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
     std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
