@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog_template_builder.h"
+#include "host/offscreen/png_writer.h"
 #include "internal.h"
 #include "support/lvtest.h"
 #include "winapi.h"
@@ -232,6 +234,101 @@ TEST_F(MessageBoxTest, ANullCaptionIsErrorAndFailuresGiveZero) {
     EXPECT_EQ(caption, "Error");
     // An owner that is no window: no box.
     EXPECT_EQ(MessageBox(HWND(0x7FFF), "text", "x", MB_OK), 0);
+}
+
+// A dialog whose OK shows a message box owned by the dialog, as the Change
+// Password dialog does for a wrong old password.
+int g_boxResult = 0;
+BOOL g_dialogEnabledInBox = TRUE;
+HWND g_boxOwner = nullptr;
+
+void LookFromBox(HWND, UINT, UINT, DWORD) {
+    KillTimer(g_owner, 2);
+    HWND box = GetActiveWindow();
+    g_boxOwner = GetWindow(box, GW_OWNER);
+    g_dialogEnabledInBox = IsWindowEnabled(g_boxOwner);
+}
+
+BOOL AskingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_COMMAND) return FALSE;
+    if (wParam == IDOK) {
+        SetTimer(g_owner, 2, 5, LookFromBox);
+        g_boxResult = MessageBox(dialog, "The old password is not correct.", "Change Password", MB_OK | MB_ICONHAND);
+    } else if (wParam == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+    }
+    return TRUE;
+}
+
+TEST_F(MessageBoxTest, ADialogShowsAMessageBoxAndGoesOnAfterIt) {
+    // Enter opens the box, Enter closes it, Escape closes the dialog.
+    Start("50 key Enter\n100 key Enter\n150 key Escape\n");
+    dlgtest::TemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 8, 16, 120, 40,
+                               "Change Password");
+    t.Item("Button", "OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 20, 40, 14);
+    t.Item("Button", "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 60, 20, 40, 14);
+    const std::vector<uint8_t> bytes = t.Bytes();
+    EXPECT_EQ(DialogBoxIndirectParam(lvtest::Instance(), bytes.data(), DWORD(bytes.size()), g_owner, AskingProc, 0),
+              IDCANCEL);
+    EXPECT_EQ(g_boxResult, IDOK);
+    EXPECT_NE(g_boxOwner, g_owner);
+    EXPECT_NE(g_boxOwner, nullptr);
+    EXPECT_FALSE(g_dialogEnabledInBox);
+    EXPECT_TRUE(IsWindowEnabled(g_owner));
+    EXPECT_EQ(GetActiveWindow(), g_owner);
+}
+
+// The picture of a stop message box's client area, in the pinned font.
+std::string g_shot;
+void Shoot(HWND, UINT, UINT, DWORD) {
+    KillTimer(g_owner, 3);
+    // Only the box's client area: its frame and caption are the window manager's.
+    HWND box = GetActiveWindow();
+    POINT origin{0, 0};
+    ClientToScreen(box, &origin);
+    RECT client;
+    GetClientRect(box, &client);
+    lv::host::Frame frame = lv::platform::CurrentFrame(false);
+    ASSERT_TRUE(frame.indexed);
+    frame.pixels += size_t(origin.y) * frame.pitch + size_t(origin.x);
+    frame.width = client.right;
+    frame.height = client.bottom;
+    std::string error;
+    EXPECT_TRUE(lv::host::WritePng(frame, g_shot, &error)) << error;
+    EndDialog(box, IDOK);
+}
+
+TEST(MessageBoxPicture, LooksAsStored) {
+    lvtest::PlatformOptions o;
+    o.width = 400;
+    o.height = 160;
+    lvtest::StartPlatform(o);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 128));
+    wc.lpszClassName = "Desktop";
+    RegisterClass(&wc);
+    g_owner = CreateWindow("Desktop", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 160, nullptr, nullptr,
+                           lvtest::Instance(), nullptr);
+    const std::string dir = lvtest::MakeTempDir();
+    g_shot = dir + "/msgbox.png";
+    SetTimer(g_owner, 3, 20, Shoot);
+    EXPECT_EQ(MessageBox(g_owner, "The values for New Password and Retype New Password do not match.\n\nTry again.",
+                         "Change Password", MB_OK | MB_ICONHAND),
+              IDOK);
+    lvtest::StopPlatform();
+    lvtest::Picture shot;
+    ASSERT_TRUE(lvtest::ReadPicture(g_shot, &shot));
+    const std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/platform/golden/msgbox_hand.png";
+    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        lvtest::WriteFile(golden, lvtest::ReadFile(g_shot));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    lvtest::Picture stored;
+    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
+    ASSERT_EQ(stored.width, shot.width);
+    ASSERT_EQ(stored.height, shot.height);
+    EXPECT_TRUE(stored.rgb == shot.rgb) << "differs from " << golden << "; see " << g_shot;
 }
 
 }  // namespace
