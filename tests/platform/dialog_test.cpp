@@ -301,6 +301,14 @@ TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndGetsTheActivationBack)
     EXPECT_EQ(lv::platform::P().modalDepth, 0);
 }
 
+TEST_F(DialogTest, TheFocusComesBackToItsControlWhenTheProgramIsActivatedAgain) {
+    Start("10 key Tab\n20 deactivate\n30 activate\n40 key Escape\n");
+    HWND owner = MakeOwner();
+    EXPECT_EQ(Run(Form().Bytes(), owner), IDCANCEL);
+    // Edit 3 had the focus when the program lost it, and gets it back.
+    EXPECT_EQ(g_focusLog, (std::vector<int>{kEdit1, kEdit3, kEdit3}));
+}
+
 TEST_F(DialogTest, ANestedDialogDisablesTheOuterOneUntilItEnds) {
     // Apply opens a notice owned by the dialog; Escape reaches the notice, not the dialog.
     Start("10 key Alt+A\n20 key Escape\n30 key Escape\n");
