@@ -505,6 +505,11 @@ TEST_F(DialogTest, BadTemplatesAndMissingResourcesAreRefused) {
     bytes = t.Bytes();
     EXPECT_EQ(Run(bytes, owner), -1);
     EXPECT_EQ(DialogBox(lvtest::Instance(), "NoSuchDialog", owner, TestDlgProc), -1);
+    // Extreme sizes and places make a dialog, however odd, and nothing worse.
+    TemplateBuilder huge(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 32767, -32768, 32767, 32767, "Huge", 65535);
+    huge.Item("TestEdit", "", kEdit1, WS_VISIBLE | WS_TABSTOP, -32768, 32767, 32767, -5);
+    g_behave.endInInit = true;
+    EXPECT_EQ(Run(huge.Bytes(), owner), 42);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetWindow(owner, GW_HWNDFIRST), owner);
 }
