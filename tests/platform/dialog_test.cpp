@@ -301,6 +301,14 @@ TEST_F(DialogTest, TheOwnerIsDisabledWhileTheDialogRunsAndGetsTheActivationBack)
     EXPECT_EQ(lv::platform::P().modalDepth, 0);
 }
 
+TEST_F(DialogTest, TheFocusComesBackToItsControlWhenTheProgramIsActivatedAgain) {
+    Start("10 key Tab\n20 deactivate\n30 activate\n40 key Escape\n");
+    HWND owner = MakeOwner();
+    EXPECT_EQ(Run(Form().Bytes(), owner), IDCANCEL);
+    // Edit 3 had the focus when the program lost it, and gets it back.
+    EXPECT_EQ(g_focusLog, (std::vector<int>{kEdit1, kEdit3, kEdit3}));
+}
+
 TEST_F(DialogTest, ANestedDialogDisablesTheOuterOneUntilItEnds) {
     // Apply opens a notice owned by the dialog; Escape reaches the notice, not the dialog.
     Start("10 key Alt+A\n20 key Escape\n30 key Escape\n");
@@ -497,6 +505,11 @@ TEST_F(DialogTest, BadTemplatesAndMissingResourcesAreRefused) {
     bytes = t.Bytes();
     EXPECT_EQ(Run(bytes, owner), -1);
     EXPECT_EQ(DialogBox(lvtest::Instance(), "NoSuchDialog", owner, TestDlgProc), -1);
+    // Extreme sizes and places make a dialog, however odd, and nothing worse.
+    TemplateBuilder huge(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 32767, -32768, 32767, 32767, "Huge", 65535);
+    huge.Item("TestEdit", "", kEdit1, WS_VISIBLE | WS_TABSTOP, -32768, 32767, 32767, -5);
+    g_behave.endInInit = true;
+    EXPECT_EQ(Run(huge.Bytes(), owner), 42);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetWindow(owner, GW_HWNDFIRST), owner);
 }

@@ -132,8 +132,9 @@ bool SpecFromTemplate(const DialogTemplate& t, DialogSpec* spec, bool* ownsFont)
     spec->caption = t.caption;
     spec->screenRelative = (t.style & DS_ABSALIGN) != 0;
     if ((t.style & DS_SETFONT) && t.pointSize > 0) {
-        // Points at 96 pixels per inch, rounded to the nearest pixel.
-        const int em = (int(t.pointSize) * 96 + 36) / 72;
+        // Points at 96 pixels per inch, rounded to the nearest pixel; a template
+        // asking for a size no screen could show gets the largest the fonts draw.
+        const int em = std::clamp((int(t.pointSize) * 96 + 36) / 72, 1, 255);
         spec->font = CreateFont(-em, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
                                 t.faceName.c_str());
         *ownsFont = spec->font != nullptr;
