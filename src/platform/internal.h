@@ -157,6 +157,14 @@ struct WindowObject {
     WORD id = 0;                  // child windows: the control id
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
+    // The visible regions last computed, whole window [0] and client area [1],
+    // with the layout generation they were computed for (0: never).
+    struct VisibleCache {
+        uint32_t layout = 0;
+        Region region;
+        Rect bounds{};
+    };
+    VisibleCache visible[2];
 };
 
 struct Timer {
@@ -213,6 +221,9 @@ struct PlatformState {
     int quitCode = 0;
 
     HandleTable<DcObject> dcs{HandleKind::Dc};
+    // DC objects released and kept for the next GetDC, so that a GetDC/ReleaseDC
+    // pair costs no allocation.
+    std::vector<std::unique_ptr<DcObject>> spareDcs;
     HandleTable<BitmapObject> bitmaps{HandleKind::Bitmap};
     HandleTable<BrushObject> brushes{HandleKind::Brush};
     HandleTable<PenObject> pens{HandleKind::Pen};
@@ -233,7 +244,10 @@ struct PlatformState {
     std::string windowsDir;                 // where control.ini lives
 };
 
-PlatformState& P();
+PlatformState& CreatePlatformState();
+extern PlatformState* g_platformState;
+// The platform's state (made at first use).
+inline PlatformState& P() { return g_platformState ? *g_platformState : CreatePlatformState(); }
 
 // ---------------------------------------------------------------------------
 // Start-up and shutdown (runtime.cpp)
@@ -275,6 +289,9 @@ Rect ClientScreenRect(HWND hwnd);
 // The part of the screen a window's drawing may touch: its client area (or whole
 // frame) cut by its ancestors' client areas and the windows above it.
 Region VisibleRegion(HWND hwnd, bool clientArea);
+// The same, kept with the window until the layout changes: GetDC on an unchanged
+// layout does no region arithmetic. Null when the window is gone.
+const WindowObject::VisibleCache* CachedVisibleRegion(HWND hwnd, bool clientArea);
 // Recomputes a window DC's origin and clip when the window layout has changed;
 // false when the window is gone.
 bool RefreshWindowDc(DcObject& dc);

@@ -23,8 +23,11 @@ namespace lv::platform {
 
 std::string WindowsDirectory();  // kernel/windir.cpp
 
-PlatformState& P() {
+PlatformState* g_platformState = nullptr;
+
+PlatformState& CreatePlatformState() {
     static PlatformState state;
+    g_platformState = &state;
     return state;
 }
 
@@ -221,6 +224,7 @@ void Shutdown() {
     if (p.host) p.host->Close();
     DestroyAllWindows();
     ShutdownGdi();
+    p.spareDcs.clear();
     CloseAllFiles();
     FreeAllMemory();
     p.instances.Clear();
