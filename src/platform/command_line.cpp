@@ -1,7 +1,10 @@
 #include "command_line.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "host/printable.h"
@@ -23,6 +26,52 @@ bool WindowId(std::string_view text, unsigned long* value) {
     }
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value, base);
     return ec == std::errc() && end == text.data() + text.size() && *value != 0;
+}
+
+// The image or scene file of --image, for this run: the file's folder becomes a
+// drive of its own, so that the name the saver reads is "Y:\NAME.BMP" and no dot
+// in a folder's name is taken for the start of the extension; the saver's
+// ImageFile setting reads as that name. ".random." asks for the random scene.
+bool ChooseImage(std::string_view v, host::Settings* s, std::string* error) {
+    std::string value;
+    if (v == ".random.") {
+        value = ".random.";
+    } else {
+        namespace fs = std::filesystem;
+        if (v.empty()) {
+            *error = "-image needs a file name";
+            return false;
+        }
+        std::error_code ec;
+        fs::path path = fs::absolute(fs::path(std::string(v)), ec).lexically_normal();
+        struct stat st {};
+        if (ec || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            *error = "-image '" + host::Printable(v) + "' is not a file that can be read";
+            return false;
+        }
+        const std::string name = path.filename().string();
+        // The saver keeps 79 characters of the name, drive and backslash included.
+        if (name.size() > 76 || name.find('\\') != std::string::npos) {
+            *error = "-image '" + host::Printable(v) + "': the file's name must be at most 76 characters, without a backslash";
+            return false;
+        }
+        // The first drive letter from Y: down that LUMIVAR_DRIVE_ leaves free.
+        char drive = 0;
+        for (char d = 'Y'; d >= 'A' && !drive; --d) {
+            const std::string var = std::string("LUMIVAR_DRIVE_") + d;
+            if (!std::getenv(var.c_str())) drive = d;
+        }
+        if (!drive) {
+            *error = "-image needs a drive letter that no LUMIVAR_DRIVE_ variable takes";
+            return false;
+        }
+        s->extraDrive = drive;
+        s->extraDriveFolder = path.parent_path().string();
+        value = std::string(1, drive) + ":\\" + name;
+    }
+    std::erase_if(s->profileOverrides, [](const host::Settings::ProfileOverride& o) { return o.key == "ImageFile"; });
+    s->profileOverrides.push_back({"control.ini", "ScreenSaver.Lumivar", "ImageFile", value});
+    return true;
 }
 
 struct Option {
@@ -50,6 +99,10 @@ constexpr Option kOptions[] = {
          s->embedded = true;
          s->windowId = id;
          return true;
+     }},
+    {"-image", "FILE", true, "show this .bmp or .lmv file (or .random.: the random scene) instead of the chosen one",
+     [](std::string_view v, host::Settings* s, CommandLineAction*, std::string* error) {
+         return ChooseImage(v, s, error);
      }},
     {"-help", nullptr, true, "print this text and end",
      [](std::string_view, host::Settings*, CommandLineAction* action, std::string*) {

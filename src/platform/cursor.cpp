@@ -54,7 +54,7 @@ using namespace lv::platform;
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance) return nullptr;  // the program carries no cursor resources
     for (unsigned i = 0; i < kStockCount; ++i)
-        if (name == MAKEINTRESOURCE(kStock[i].id)) return P().stockCursors[i];
+        if (name == MAKEINTRESOURCE(kStock[i].id)) return i < P().stockCursors.size() ? P().stockCursors[i] : nullptr;
     return nullptr;
 }
 

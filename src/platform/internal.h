@@ -133,6 +133,13 @@ struct Region {
     void Clear() { rects.clear(); }
 };
 
+// The state a control class of the platform keeps for one of its windows.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+// What the dialog manager keeps for a dialog window (user/dialog_private.h).
+struct DialogData;
+
 struct ClassEntry {
     std::string name;
     WNDCLASS wc{};
@@ -165,6 +172,8 @@ struct WindowObject {
         Rect bounds{};
     };
     VisibleCache visible[2];
+    std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
+    std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
 struct Timer {

@@ -245,7 +245,9 @@ class PrivateServer {
 public:
     PrivateServer() {
         for (int n = 140; n < 160 && pid_ < 0; ++n) {
-            if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
+            // A display that answers belongs to someone else; a socket left behind
+            // by a server that is gone does not stop a new one.
+            if (std::system(("xdpyinfo -display :" + std::to_string(n) + " >/dev/null 2>&1").c_str()) == 0) continue;
             pid_t pid = fork();
             if (pid == 0) {
                 execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-screen", "0", "640x480x24", "-nolisten",

@@ -166,7 +166,7 @@ static_assert(offsetof(WINDOWPLACEMENT, rcNormalPosition) == 14);
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 // A procedure instance, as MakeProcInstance makes one; cast to the procedure's own type to call it.
-typedef LRESULT (*FARPROC)(void);
+typedef void (*FARPROC)(void);
 
 struct WNDCLASS {
     UINT style;
@@ -1008,5 +1008,11 @@ void SetCaretPos(int x, int y);
 void GetCaretPos(LPPOINT point);
 void SetCaretBlinkTime(UINT milliseconds);
 UINT GetCaretBlinkTime(void);
+
+// Help: HELP_CONTEXT shows a topic of a help file in the help window,
+// HELP_QUIT closes the help window that this window opened.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);
 
 #include "winstyles.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lv::host {
 
@@ -153,6 +154,14 @@ struct Settings {
     std::string record;                  // --record, LUMIVAR_RECORD: an animated GIF of the run
     int recordFps = 10;                  // --record-fps, LUMIVAR_RECORD_FPS: 1 to 50
     std::string fontFile;                // LUMIVAR_FONT: pins the text face; empty: fontconfig's sans-serif
+    // A profile value given for this run only, read instead of the file's and never written.
+    struct ProfileOverride {
+        std::string file, section, key, value;
+    };
+    std::vector<ProfileOverride> profileOverrides;
+    // A drive letter ('A' to 'Y') mapped to a host folder for this run, besides LUMIVAR_DRIVE_.
+    char extraDrive = 0;
+    std::string extraDriveFolder;
     // Embedding in a screen saver daemon's window
     bool embedded = false;
     unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window

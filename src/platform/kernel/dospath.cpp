@@ -1,4 +1,5 @@
 #include "kernel/dospath.h"
+#include "internal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,6 +105,8 @@ bool ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
         std::string root;
         if (drive == 'z') {
             root = "/";
+        } else if (Fold(P().settings.extraDrive) == drive) {
+            root = P().settings.extraDriveFolder;
         } else {
             std::string var = "LUMIVAR_DRIVE_";
             var += char(drive - 'a' + 'A');

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "internal.h"
+#include "kernel/dospath.h"
 #include "kernel/ini.h"
 #include "kernel/profile_file.h"
 #include "winapi.h"
@@ -70,6 +72,16 @@ UINT ParseProfileInt(std::string_view s) {
     return UINT(value & 0xFFFF);
 }
 
+// A value given for this run in place of the file's: the profile named by
+// its file name alone, in the Windows directory.
+const std::string* Override(const char* file, const char* section, const char* key) {
+    if (!file || !section || !key) return nullptr;
+    for (const auto& o : P().settings.profileOverrides)
+        if (EqualsIgnoreCase(file, o.file) && EqualsIgnoreCase(section, o.section) && EqualsIgnoreCase(key, o.key))
+            return &o.value;
+    return nullptr;
+}
+
 }  // namespace
 }  // namespace lv::platform
 
@@ -80,12 +92,14 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer
     ini::Document doc = LoadDocument(file);
     if (!section) return CopyList(doc.SectionNames(), buffer, size);
     if (!key) return CopyList(doc.KeyNames(section), buffer, size);
+    if (const std::string* given = Override(file, section, key)) return CopyString(*given, buffer, size);
     if (auto value = doc.Find(section, key)) return CopyString(*value, buffer, size);
     return CopyString(def ? def : "", buffer, size);
 }
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
     if (!section || !key) return UINT(def);
+    if (const std::string* given = Override(file, section, key)) return ParseProfileInt(*given);
     ini::Document doc = LoadDocument(file);
     if (auto value = doc.Find(section, key)) return ParseProfileInt(value->substr(0, value->find('\0')));
     return UINT(def);

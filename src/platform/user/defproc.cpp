@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "user/controls/controls.h"
 
 namespace lv::platform {
 
@@ -182,6 +183,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if ((w->style & WS_CAPTION) == WS_CAPTION && IsWindowVisible(hwnd)) DrawFrame(hwnd);
         return TRUE;
     case WM_MOUSEACTIVATE: return 1;
+    case WM_CTLCOLOR: return DefCtlColor((HDC)wParam, SHORT(HIWORD(lParam)));
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);

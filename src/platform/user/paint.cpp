@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "user/controls/controls.h"
 
 namespace lv::platform {
 
@@ -251,6 +252,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
         SendMessage(hwnd, WM_NCPAINT, 1, 0);
         if ((w = GetWindowObject(hwnd)) == nullptr) return nullptr;
     }
+    // The caret comes off while its window paints, and back on at EndPaint.
+    CaretBeforePaint(hwnd);
     Region update = std::move(w->update);
     w->update.Clear();
     const bool erase = w->erasePending;
@@ -272,4 +275,5 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
+    CaretAfterPaint(hwnd);
 }

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "internal.h"
+#include "user/controls/controls.h"
 
 namespace lv::platform {
 
@@ -111,7 +112,10 @@ WindowObject* GetWindowObject(HWND hwnd) { return P().windows.Get(HandleValue(hw
 
 Rect FrameInsets(DWORD style) {
     int edge = 0;
-    if (style & (WS_DLGFRAME | DS_MODALFRAME)) {
+    // DS_MODALFRAME shares its bit with control styles (ES_AUTOHSCROLL,
+    // SS_NOPREFIX): it gives a frame only to windows that are not children.
+    const DWORD dialogFrame = (style & WS_CHILD) ? WS_DLGFRAME : (WS_DLGFRAME | DS_MODALFRAME);
+    if (style & dialogFrame) {
         edge = GetSystemMetrics(SM_CXDLGFRAME);
         if ((style & WS_CAPTION) == WS_CAPTION) edge = std::max(edge, 1);
     } else if (style & WS_BORDER) {
@@ -151,6 +155,7 @@ void AddSystemClassRegistrar(void (*registrar)()) {
 }
 
 void RegisterSystemClasses() {
+    RegisterControlClasses();
     for (auto registrar : Registrars()) registrar();
 }
 
@@ -161,6 +166,7 @@ void DestroyAllWindows() {
     p.classes.clear();
     p.timers.clear();
     p.active = p.focus = p.capture = p.sysModal = p.dragWindow = p.lastClickWindow = nullptr;
+    ResetCaret();
     ForgetSavedBits();
     LayoutChanged();
 }
