@@ -186,7 +186,8 @@ bool ReadSettings(host::Settings* s, std::string* error) {
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
     if (!CheckFolders(error)) return false;
     // Files the run will write must be files: a FIFO would block the end of the run, a directory fail it.
-    for (auto [name, path] : {std::pair{"LUMIVAR_SNAPSHOT", &s->snapshot}, std::pair{"LUMIVAR_TONES", &s->toneLog}}) {
+    for (auto [name, path] : {std::pair{"LUMIVAR_SNAPSHOT", &s->snapshot}, std::pair{"LUMIVAR_TONES", &s->toneLog},
+                              std::pair{"LUMIVAR_RECORD", &s->record}}) {
         std::string why;
         if (!path->empty() && !host::CheckOutputPath(*path, &why)) {
             *error = std::string(name) + ": " + why;
