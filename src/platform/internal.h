@@ -197,6 +197,14 @@ struct InstanceObject {
     std::string name;
 };
 
+// The open system menu (user/frame.cpp): one at a time.
+struct SysMenuState {
+    HWND menu = nullptr;
+    HWND owner = nullptr;
+    bool hot = false;                // its Close item is highlighted
+    DWORD openedAt = 0;              // the tick count when it opened
+};
+
 struct PlatformState {
     std::unique_ptr<host::Backend> host;
     host::Settings settings;
@@ -224,6 +232,7 @@ struct PlatformState {
     // A caption drag moving a window: the window and the cursor's offset from its corner.
     HWND dragWindow = nullptr;
     POINT dragOffset{};
+    SysMenuState sysMenu;
 
     std::deque<MSG> queue;
     bool quitPosted = false;
@@ -343,6 +352,14 @@ void AppFocusLost();
 void AppFocusGained();
 // Draws a window's frame and caption (user/frame.cpp).
 void DrawFrame(HWND hwnd);
+// The hit-test code of a screen point for a window's frame (WM_NCHITTEST).
+int FrameHitTest(HWND hwnd, int x, int y);
+// Opens the system menu of a top-level window with WS_SYSMENU (closes it when open).
+void OpenSystemMenu(HWND hwnd);
+// The open system menu, which takes the keys while open; null when none is.
+HWND SystemMenuWindow();
+// Registers the class of the system menu (start-up).
+void RegisterFrameClasses();
 // The frame's widths around the client area for a window style.
 Rect FrameInsets(DWORD style);
 // Fills the parts of a region that lie on the screen with a brush.

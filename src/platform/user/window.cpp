@@ -156,6 +156,7 @@ void AddSystemClassRegistrar(void (*registrar)()) {
 
 void RegisterSystemClasses() {
     RegisterControlClasses();
+    RegisterFrameClasses();
     for (auto registrar : Registrars()) registrar();
 }
 
@@ -166,6 +167,7 @@ void DestroyAllWindows() {
     p.classes.clear();
     p.timers.clear();
     p.active = p.focus = p.capture = p.sysModal = p.dragWindow = p.lastClickWindow = nullptr;
+    p.sysMenu = SysMenuState{};
     ResetCaret();
     ForgetSavedBits();
     LayoutChanged();
