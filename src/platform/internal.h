@@ -260,6 +260,14 @@ struct PlatformState {
     bool ctrlDown = false;                  // the Ctrl key, likewise
 
     std::string windowsDir;                 // where control.ini lives
+
+    // The help window (user/help.cpp): the one open, the window whose WinHelp
+    // opened it, and what it shows.
+    HWND helpWindow = nullptr;
+    HWND helpOpener = nullptr;
+    std::string helpFile;
+    uint32_t helpContext = 0;
+    int helpScroll = 0;
 };
 
 PlatformState& CreatePlatformState();

@@ -1,13 +1,15 @@
 // The saver window's procedure: it loads the scene when the window is created,
 // hides the cursor, and ends the saver on a key, a mouse button, a mouse move or
-// the loss of activation. Every ending is a WM_DESTROY that the window posts to
-// itself; its handling tears the display down and ends the message loop.
+// the loss of activation, asking for the password first when protection is on.
+// Every ending is a WM_DESTROY that the window posts to itself; its handling
+// tears the display down and ends the message loop.
 #include <cstring>
 
 #include "image/dib.h"
 #include "image/scenefile.h"
 #include "palette/sprite.h"
 #include "scene/motion.h"
+#include "settings/password_dialogs.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 
@@ -15,14 +17,21 @@ static WORD fPasswordProtected;
 static POINT ptStart;        // where the cursor rests; a move to elsewhere ends the saver
 static HCURSOR hOldCursor;
 
-// An input message asks the saver to end. In configure mode nothing ends.
+// An input message asks the saver to end. In configure mode nothing ends; a
+// protected saver asks for the password, and after a wrong or cancelled one
+// goes on with the cursor's present position as its new point of rest.
 static LRESULT EndRequest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (fConfigure)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    // The password prompt is not built yet: a protected saver, too, ends
-    // without asking.
-    PostMessage(hwnd, WM_DESTROY, 0, 0);
+    if (!fPasswordProtected) {
+        PostMessage(hwnd, WM_DESTROY, 0, 0);
+        return 0;
+    }
+    if (DoGetPasswordDialog(hwnd))
+        PostMessage(hwnd, WM_DESTROY, 0, 0);
+    else
+        GetCursorPos(&ptStart);
     return 0;
 }
 
@@ -31,7 +40,9 @@ LRESULT SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CREATE:
         if (fConfigure) {
-            // The Setup dialog will run here, to its end, before the window ends.
+            // The Setup dialog is not built yet: configure mode runs the
+            // Change Password dialog to its end, then the window ends.
+            DoChangePasswordDialog(hwnd);
             PostMessage(hwnd, WM_DESTROY, 0, 0);
         } else {
             GetCursorPos(&ptStart);

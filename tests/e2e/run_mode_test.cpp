@@ -69,9 +69,11 @@ TEST(RunMode, AProtectedSaverThatLostTheFocusStillEndsOnAKey) {
     // The focus is gone, but the saver keeps the keyboard: the key reaches it as a system key.
     Saver run;
     lvtest::WriteFile(run.Path("control.ini"), "[ScreenSaver.Lumivar]\r\nPWProtected=1\r\n");
+    // The key asks for the password; with none stored, Enter on the empty field is right.
     auto r = run.Go("100 deactivate\n"
                     "200 snapshot " + run.Path("still-running.png") + "\n"
                     "300 key a\n"
+                    "350 key Enter\n"
                     "400 snapshot " + run.Path("too-late.png") + "\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(run.Exists("still-running.png"));
@@ -133,12 +135,25 @@ TEST(RunMode, WithoutInputTheTimeLimitEndsTheRun) {
     EXPECT_TRUE(run.Exists("end.png"));
 }
 
-TEST(RunMode, ConfigureModeEndsWithZero) {
-    for (const char* arg : {"/c", "-c", "/c:1234", "-cfoo"}) {
-        SCOPED_TRACE(arg);
+TEST(RunMode, ConfigureModeShowsItsDialogAndEndsWithZeroWhenItCloses) {
+    // Escape, and the host window's close button, are the dialog's Cancel: the
+    // run ends with 0 and writes nothing.
+    const struct { const char* arg; const char* ending; } cases[] = {
+        {"/c", "key Escape"}, {"-c", "key Escape"}, {"/c:1234", "close"}, {"-cfoo", "close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arg) + " " + c.ending);
         Saver run;
-        auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "5"}}, {arg});
+        auto r = run.Go("100 snapshot " + run.Path("dialog.png") + "\n200 " + c.ending + "\n",
+                        {{"LUMIVAR_TIME_LIMIT", "5"}}, {c.arg});
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        lvtest::Picture shot;
+        ASSERT_TRUE(lvtest::ReadPicture(run.Path("dialog.png"), &shot));
+        size_t grey = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) grey += shot.At(x, y) == 0xC0C0C0;
+        EXPECT_GT(grey, 5000u) << "no dialog on the screen";
+        EXPECT_FALSE(run.Exists("control.ini"));
     }
 }
 

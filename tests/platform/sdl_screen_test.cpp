@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "settings/password.h"
 #include "support/lvtest.h"
 
 // Xlib last: its macros clash with names in the headers above.
@@ -189,11 +191,40 @@ TEST_F(SdlScreen, InputOrASignalEndsRunModeWithExitCodeZero) {
     }
 }
 
-TEST_F(SdlScreen, ConfigureModeEndsByItselfWithZero) {
-    // Until the Setup dialog arrives, configure mode opens an ordinary window and
-    // ends at once.
+// Configure mode: an ordinary window with the Change Password dialog, typed
+// into with the X server's own keyboard; a signal inside the dialog ends the
+// run at once with 0 and writes nothing.
+TEST_F(SdlScreen, ConfigureModeSetsThePasswordInAnOrdinaryWindow) {
+    const std::string dir = env_["LUMIVAR_WINDIR"];
     Start({"/c"});
+    ASSERT_TRUE(WindowUp());
+    const std::string id = Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null | head -1");
+    // The dialog's grey face shows in the window.
+    auto dialogShown = [&] {
+        lvtest::Picture shot = Screenshot("-id " + id);
+        long grey = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) grey += shot.At(x, y) == 0xC0C0C0;
+        return grey > 5000;
+    };
+    ASSERT_TRUE(WaitFor(dialogShown, 10s)) << "no dialog in window " << id;
+    std::system(("xdotool windowfocus --sync " + id + " type --delay 30 Secret").c_str());
+    std::system("xdotool key Tab type --delay 30 Secret");
+    std::system("xdotool key Return");
     EXPECT_EQ(Wait(), 0);
+    char stored[20] = "Secret";
+    EncodePassword(stored);
+    EXPECT_NE(lvtest::ReadFile(dir + "/control.ini").find(std::string("Password=") + stored), std::string::npos)
+        << lvtest::ReadFile(dir + "/control.ini");
+
+    env_["LUMIVAR_WINDIR"] = lvtest::MakeTempDir();
+    Start({"/c"});
+    ASSERT_TRUE(WindowUp());
+    std::this_thread::sleep_for(300ms);
+    std::system("xdotool type --delay 30 abc");
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(env_["LUMIVAR_WINDIR"] + "/control.ini"));
 }
 
 TEST_F(SdlScreen, WindowIdDrawsIntoThatWindowAndLeavesInputToItsOwner) {

@@ -8,6 +8,7 @@
 #include "palette/sprite.h"
 #include "scene/motion.h"
 #include "scene/scene.h"
+#include "settings/password.h"
 #include "host/offscreen/offscreen.h"
 #include "shell/saver_fixture.h"
 
@@ -21,8 +22,9 @@ protected:
         return PeekMessage(&msg, hwnd, WM_DESTROY, WM_DESTROY, PM_REMOVE) && msg.message == WM_DESTROY;
     }
     // Run mode on a fresh window with the given control.ini.
-    void StartRun(const std::string& ini = "") {
-        Start({160, 120});
+    // The script answers any dialog the run opens.
+    void StartRun(const std::string& ini = "", const std::string& script = "") {
+        Start({.width = 160, .height = 120, .script = script});
         if (!ini.empty()) WriteControlIni(ini);
         SeedRandomGenerator(3);
         SetDefaultScene();
@@ -125,22 +127,33 @@ TEST_F(ShellTest, SwallowedSystemCommandsReturnZero) {
     EXPECT_FALSE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE) && msg.message == WM_QUIT);
 }
 
-// With protection on, the loss of activation ends nothing; input still ends
-// the run, for the password prompt is not there yet.
-TEST_F(ShellTest, ProtectedRunIgnoresTheLossOfActivation) {
-    StartRun("[ScreenSaver.Lumivar]\nPWProtected=1\n[ScreenSaver]\nPassword=SECRET\n");
+// With protection on, the loss of activation ends nothing; input asks for the
+// password: a cancelled prompt goes on from where the cursor is, the right
+// password ends the run.
+TEST_F(ShellTest, ProtectedRunAsksForThePassword) {
+    char stored[20] = "secret";
+    EncodePassword(stored);
+    StartRun(std::string("[ScreenSaver.Lumivar]\nPWProtected=1\n[ScreenSaver]\nPassword=") + stored + "\n",
+             "100 key Escape\n200 move 40 30\n300 text Secret\n400 key Enter\n");
     for (UINT msg : {(UINT)WM_ACTIVATE, (UINT)WM_ACTIVATEAPP, (UINT)WM_NCACTIVATE}) {
         SCREENSAVERPROC(hwnd, msg, 0, 0);
         EXPECT_FALSE(TakeDestroy()) << msg;
     }
-    SCREENSAVERPROC(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(rest.x + 3, rest.y));
+    // The prompt, cancelled by the script's Escape.
+    EXPECT_EQ(SCREENSAVERPROC(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(rest.x + 3, rest.y)), 0);
+    EXPECT_FALSE(TakeDestroy());
+    EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the owner is enabled again";
+    // The prompt again, answered with the password in another case.
+    EXPECT_EQ(SCREENSAVERPROC(hwnd, WM_KEYDOWN, VK_SPACE, 0), 0);
     EXPECT_TRUE(TakeDestroy());
-    SCREENSAVERPROC(hwnd, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_TRUE(TakeDestroy());
+    POINT now;
+    GetCursorPos(&now);
+    EXPECT_EQ(now.x, 40) << "the script moved the mouse while the prompt was open";
 }
 
 TEST_F(ShellTest, ConfigureModeEndsOnlyByItsOwnDestroy) {
-    Start({160, 120});
+    // WM_CREATE runs the Change Password dialog, which the script cancels.
+    Start({.width = 160, .height = 120, .script = "100 key Escape\n"});
     fConfigure = 1;
     CreateSaverWindow();
     EXPECT_TRUE(TakeDestroy()) << "WM_CREATE posts WM_DESTROY";

@@ -91,6 +91,25 @@ std::string MatchComponent(const std::string& hostDir, std::string_view componen
     return found ? best : name;
 }
 
+bool DriveRoot(char letter, std::string* hostRoot) {
+    const char drive = Fold(letter);
+    if (drive < 'a' || drive > 'z') return false;
+    if (drive == 'z') {
+        *hostRoot = "/";
+        return true;
+    }
+    if (Fold(P().settings.extraDrive) == drive) {
+        *hostRoot = P().settings.extraDriveFolder;
+        return true;
+    }
+    std::string var = "LUMIVAR_DRIVE_";
+    var += char(drive - 'a' + 'A');
+    const char* mapped = std::getenv(var.c_str());
+    if (!mapped || mapped[0] != '/') return false;
+    *hostRoot = mapped;
+    return true;
+}
+
 bool ResolveUnder(const std::string& hostDir, std::string_view relative, std::string* hostPath) {
     if (hostDir.empty() || relative.size() > kMaxPath) return false;
     return Walk(hostDir, {}, relative, hostPath);
@@ -100,20 +119,8 @@ bool ResolveDosPath(std::string_view dosPath, std::string* hostPath) {
     if (dosPath.empty() || dosPath.size() > kMaxPath) return false;
 
     if (dosPath.size() >= 2 && dosPath[1] == ':') {
-        char drive = Fold(dosPath[0]);
-        if (drive < 'a' || drive > 'z') return false;
         std::string root;
-        if (drive == 'z') {
-            root = "/";
-        } else if (Fold(P().settings.extraDrive) == drive) {
-            root = P().settings.extraDriveFolder;
-        } else {
-            std::string var = "LUMIVAR_DRIVE_";
-            var += char(drive - 'a' + 'A');
-            const char* mapped = std::getenv(var.c_str());
-            if (!mapped || mapped[0] != '/') return false;
-            root = mapped;
-        }
+        if (!DriveRoot(dosPath[0], &root)) return false;
         // "C:name" would be relative to the drive's current directory; each
         // drive's current directory is its root here.
         return Walk(root, {}, dosPath.substr(2), hostPath);

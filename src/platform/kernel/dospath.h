@@ -23,6 +23,10 @@ namespace lv::platform {
 // drive letter with no mapping, or a malformed drive.
 bool ResolveDosPath(std::string_view dosPath, std::string* hostPath);
 
+// The host folder of a DOS drive letter (either case): "/" for Z:, the mapped
+// folder for another drive; false for a drive with no mapping.
+bool DriveRoot(char drive, std::string* hostRoot);
+
 // Resolves a relative name (no drive, components as above) under a host folder.
 bool ResolveUnder(const std::string& hostDir, std::string_view relative, std::string* hostPath);
 

@@ -74,6 +74,12 @@ int GetSystemMetrics(int index) {
     case SM_CYDLGFRAME: return 4;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return 16;
     default: return 0;
     }
 }

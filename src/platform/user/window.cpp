@@ -11,6 +11,7 @@
 
 #include "internal.h"
 #include "user/controls/controls.h"
+#include "user/controls/lists.h"
 
 namespace lv::platform {
 
@@ -156,6 +157,7 @@ void AddSystemClassRegistrar(void (*registrar)()) {
 
 void RegisterSystemClasses() {
     RegisterControlClasses();
+    RegisterListClasses();
     RegisterFrameClasses();
     for (auto registrar : Registrars()) registrar();
 }
