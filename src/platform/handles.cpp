@@ -24,15 +24,12 @@ void HandleSpace::Release(uint16_t value) {
     --used_;
 }
 
-bool HandleSpace::Lookup(uint32_t value, HandleKind kind, uint32_t* slot) const {
-    if (value == 0 || value > 0xFFFF || kind == HandleKind::None || entries_[value].kind != kind) return false;
-    *slot = entries_[value].slot;
-    return true;
-}
+HandleSpace* g_handleSpace = nullptr;
 
-HandleSpace& Handles() {
+HandleSpace& CreateHandleSpace() {
     // Never destroyed: tables that outlive others at exit still give their values back.
     static HandleSpace* space = new HandleSpace;
+    g_handleSpace = space;
     return *space;
 }
 

@@ -43,7 +43,11 @@ public:
     // Gives a value back; it is handed out again only after the counter wraps.
     void Release(uint16_t value);
     // The slot behind a value of this kind; false for any other value.
-    bool Lookup(uint32_t value, HandleKind kind, uint32_t* slot) const;
+    bool Lookup(uint32_t value, HandleKind kind, uint32_t* slot) const {
+        if (value == 0 || value > 0xFFFF || kind == HandleKind::None || entries_[value].kind != kind) return false;
+        *slot = entries_[value].slot;
+        return true;
+    }
     // The kind that owns a value (None when free).
     HandleKind KindOf(uint32_t value) const { return value <= 0xFFFF ? entries_[value].kind : HandleKind::None; }
     size_t Used() const { return used_; }
@@ -58,8 +62,10 @@ private:
     size_t used_ = 0;
 };
 
-// The space every table draws from.
-HandleSpace& Handles();
+// The space every table draws from (made at first use).
+HandleSpace& CreateHandleSpace();
+extern HandleSpace* g_handleSpace;
+inline HandleSpace& Handles() { return g_handleSpace ? *g_handleSpace : CreateHandleSpace(); }
 inline HandleKind KindOfHandle(uintptr_t value) { return Handles().KindOf(uint32_t(value > 0xFFFF ? 0 : value)); }
 
 template <class T>
@@ -107,6 +113,19 @@ public:
         slots_[index].value = 0;
         free_.push_back(index);
         return true;
+    }
+
+    // Frees the handle and hands its object back to the caller (to be reused);
+    // null when it was not a live handle.
+    std::unique_ptr<T> Take(uintptr_t value) {
+        uint32_t index;
+        if (value > 0xFFFF || !Handles().Lookup(uint32_t(value), kind_, &index) || index >= slots_.size())
+            return nullptr;
+        Handles().Release(uint16_t(value));
+        std::unique_ptr<T> object = std::move(slots_[index].object);
+        slots_[index].value = 0;
+        free_.push_back(index);
+        return object;
     }
 
     // Calls fn(handle, object) for every live object.

@@ -164,6 +164,14 @@ struct WindowObject {
     WORD id = 0;                  // child windows: the control id
     std::vector<uint8_t> extra;   // the class's cbWndExtra bytes
     HWND lastFocus = nullptr;     // top level: the focus it had when it lost the activation
+    // The visible regions last computed, whole window [0] and client area [1],
+    // with the layout generation they were computed for (0: never).
+    struct VisibleCache {
+        uint32_t layout = 0;
+        Region region;
+        Rect bounds{};
+    };
+    VisibleCache visible[2];
     std::unique_ptr<ControlState> control;  // platform controls: their state, freed with the window
     bool transparent = false;     // lies around siblings (a group box): hides none of them, takes no mouse input
     std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
@@ -188,6 +196,14 @@ struct CursorObject {
 // The program's module: what its instance handle names.
 struct InstanceObject {
     std::string name;
+};
+
+// The open system menu (user/frame.cpp): one at a time.
+struct SysMenuState {
+    HWND menu = nullptr;
+    HWND owner = nullptr;
+    bool hot = false;                // its Close item is highlighted
+    DWORD openedAt = 0;              // the tick count when it opened
 };
 
 struct PlatformState {
@@ -217,12 +233,16 @@ struct PlatformState {
     // A caption drag moving a window: the window and the cursor's offset from its corner.
     HWND dragWindow = nullptr;
     POINT dragOffset{};
+    SysMenuState sysMenu;
 
     std::deque<MSG> queue;
     bool quitPosted = false;
     int quitCode = 0;
 
     HandleTable<DcObject> dcs{HandleKind::Dc};
+    // DC objects released and kept for the next GetDC, so that a GetDC/ReleaseDC
+    // pair costs no allocation.
+    std::vector<std::unique_ptr<DcObject>> spareDcs;
     HandleTable<BitmapObject> bitmaps{HandleKind::Bitmap};
     HandleTable<BrushObject> brushes{HandleKind::Brush};
     HandleTable<PenObject> pens{HandleKind::Pen};
@@ -251,7 +271,10 @@ struct PlatformState {
     int helpScroll = 0;
 };
 
-PlatformState& P();
+PlatformState& CreatePlatformState();
+extern PlatformState* g_platformState;
+// The platform's state (made at first use).
+inline PlatformState& P() { return g_platformState ? *g_platformState : CreatePlatformState(); }
 
 // ---------------------------------------------------------------------------
 // Start-up and shutdown (runtime.cpp)
@@ -293,6 +316,9 @@ Rect ClientScreenRect(HWND hwnd);
 // The part of the screen a window's drawing may touch: its client area (or whole
 // frame) cut by its ancestors' client areas and the windows above it.
 Region VisibleRegion(HWND hwnd, bool clientArea);
+// The same, kept with the window until the layout changes: GetDC on an unchanged
+// layout does no region arithmetic. Null when the window is gone.
+const WindowObject::VisibleCache* CachedVisibleRegion(HWND hwnd, bool clientArea);
 // Recomputes a window DC's origin and clip when the window layout has changed;
 // false when the window is gone.
 bool RefreshWindowDc(DcObject& dc);
@@ -335,6 +361,14 @@ void AppFocusLost();
 void AppFocusGained();
 // Draws a window's frame and caption (user/frame.cpp).
 void DrawFrame(HWND hwnd);
+// The hit-test code of a screen point for a window's frame (WM_NCHITTEST).
+int FrameHitTest(HWND hwnd, int x, int y);
+// Opens the system menu of a top-level window with WS_SYSMENU (closes it when open).
+void OpenSystemMenu(HWND hwnd);
+// The open system menu, which takes the keys while open; null when none is.
+HWND SystemMenuWindow();
+// Registers the class of the system menu (start-up).
+void RegisterFrameClasses();
 // The frame's widths around the client area for a window style.
 Rect FrameInsets(DWORD style);
 // Fills the parts of a region that lie on the screen with a brush.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "host/host_files.h"
 #include "host/quit_signals.h"
 #include "internal.h"
 
@@ -27,6 +28,11 @@ int RunProgram(int argc, char** argv) {
     case CommandLineAction::Help: std::fputs(Usage().c_str(), stdout); return 0;
     case CommandLineAction::Version: std::fputs(VersionLine().c_str(), stdout); return 0;
     case CommandLineAction::Error: std::fprintf(stderr, "lumivar: %s\n", error.c_str()); return 2;
+    }
+    // The recording may come from the command line: it must be a file too, or the run would block on a FIFO.
+    if (!settings.record.empty() && !host::CheckOutputPath(settings.record, &error)) {
+        std::fprintf(stderr, "lumivar: --record: %s\n", error.c_str());
+        return 2;
     }
 
     const bool offscreen = settings.backend == "offscreen";

@@ -23,8 +23,11 @@ namespace lv::platform {
 
 std::string WindowsDirectory();  // kernel/windir.cpp
 
-PlatformState& P() {
+PlatformState* g_platformState = nullptr;
+
+PlatformState& CreatePlatformState() {
     static PlatformState state;
+    g_platformState = &state;
     return state;
 }
 
@@ -183,7 +186,8 @@ bool ReadSettings(host::Settings* s, std::string* error) {
     if (const char* v = Env("LUMIVAR_TONES")) s->toneLog = v;
     if (!CheckFolders(error)) return false;
     // Files the run will write must be files: a FIFO would block the end of the run, a directory fail it.
-    for (auto [name, path] : {std::pair{"LUMIVAR_SNAPSHOT", &s->snapshot}, std::pair{"LUMIVAR_TONES", &s->toneLog}}) {
+    for (auto [name, path] : {std::pair{"LUMIVAR_SNAPSHOT", &s->snapshot}, std::pair{"LUMIVAR_TONES", &s->toneLog},
+                              std::pair{"LUMIVAR_RECORD", &s->record}}) {
         std::string why;
         if (!path->empty() && !host::CheckOutputPath(*path, &why)) {
             *error = std::string(name) + ": " + why;
@@ -221,6 +225,7 @@ void Shutdown() {
     if (p.host) p.host->Close();
     DestroyAllWindows();
     ShutdownGdi();
+    p.spareDcs.clear();
     CloseAllFiles();
     FreeAllMemory();
     p.instances.Clear();

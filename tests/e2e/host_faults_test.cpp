@@ -90,6 +90,19 @@ TEST(HostFaults, PathsThatAreNotFilesAreRefusedAtStart) {
         EXPECT_NE(r.err.find(c.kind), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // The recording, named by the command line or the variable, likewise.
+    for (const auto& [path, kind] : {std::pair{fifo, "a FIFO"}, std::pair{folder, "a directory"}}) {
+        for (bool option : {true, false}) {
+            SCOPED_TRACE(std::string(option ? "--record " : "LUMIVAR_RECORD ") + kind);
+            auto env = Env(dir, "100 key a\n");
+            if (!option) env["LUMIVAR_RECORD"] = path;
+            auto r = option ? lvtest::RunLumivar({"--record", path}, env) : lvtest::RunLumivar({}, env);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_NE(r.err.find(option ? "--record" : "LUMIVAR_RECORD"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(kind), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
 }
 
 TEST(HostFaults, SignalsEndTheRunCleanlyWritingWhatWasAskedFor) {

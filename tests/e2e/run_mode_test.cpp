@@ -238,9 +238,21 @@ TEST(RunMode, MalformedScriptLineStopsBeforeTheStart) {
 }
 
 TEST(RunMode, CommentsAndTextAreAccepted) {
+    // Each event still happens at its time with a comment beside it: the move to
+    // where the cursor is does not end the saver, the picture after it is taken,
+    // and the text ends the run before the last picture. Had a comment swallowed
+    // the text, the run would go on to the time limit and take that picture too.
     Saver run;
-    auto r = run.Go("# a comment line\n  100 move 320 240   # stays put\n200 text hello # world\n");
+    auto r = run.Go("# a comment line\n"
+                    "  100 move 320 240   # stays put\n"
+                    "150 snapshot " + run.Path("still-running.png") + "\n"
+                    "# the text ends the run\n"
+                    "200 text hello # world\n"
+                    "300 snapshot " + run.Path("too-late.png") + "\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(run.Exists("still-running.png"));
+    EXPECT_FALSE(run.Exists("too-late.png"));
 }
 
 TEST(RunMode, NoDisplayToOpenSaysHowToRunOffscreen) {

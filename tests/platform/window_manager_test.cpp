@@ -477,7 +477,7 @@ TEST_F(WindowManagerTest, DraggingTheCaptionMovesTheDialogAndItsFrameIsDrawn) {
     EXPECT_EQ(origin.x, 24);
     EXPECT_EQ(origin.y, 20 + 4 + 19);
     EXPECT_EQ(ScreenValue(20, 20), 0u);          // the frame's outer line
-    EXPECT_EQ(ScreenValue(60, 30), 0x000080u);   // the active caption
+    EXPECT_EQ(ScreenValue(30, 30), 0x000080u);   // the active caption, left of its centred text
     EXPECT_EQ(ScreenValue(60, 60), kWhite);      // the client area
     // Press on the caption, move, let go.
     Input(lv::host::InputEvent::Type::ButtonDown, 60, 30);
@@ -487,7 +487,7 @@ TEST_F(WindowManagerTest, DraggingTheCaptionMovesTheDialogAndItsFrameIsDrawn) {
     GetWindowRect(dialog, &w);
     EXPECT_EQ(w.left, 50);
     EXPECT_EQ(w.top, 40);
-    EXPECT_EQ(ScreenValue(80, 50), 0x000080u);
+    EXPECT_EQ(ScreenValue(60, 50), 0x000080u);
     EXPECT_EQ(ScreenValue(100, 100), kWhite);
     EXPECT_EQ(GetCapture(), nullptr);
 }

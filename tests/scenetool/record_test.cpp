@@ -143,7 +143,7 @@ TEST(RecordOption, BadWordsStopTheProgram) {
         {{"--record"}, {}, "--record needs FILE.gif after it"},
         {{"--record", dir + "/a.gif", "--record-fps", "0"}, {}, "--record-fps '0' is not understood"},
         {{}, {{"LUMIVAR_RECORD", dir + "/a.gif"}, {"LUMIVAR_RECORD_FPS", "60"}}, "LUMIVAR_RECORD_FPS='60'"},
-        {{"--record", dir + "/no/such/folder/a.gif"}, {}, "cannot create " + dir + "/no/such/folder/a.gif"},
+        {{"--record", dir + "/no/such/folder/a.gif"}, {}, "cannot write " + dir + "/no/such/folder/a.gif"},
     };
     for (const Case& k : cases) {
         std::map<std::string, std::string> env = k.env;

@@ -50,15 +50,39 @@ void DetachDcObjects(DcObject& dc) {
 }
 
 namespace {
-HDC AddDc(DcObject dc) {
-    const StockObjects& s = G().stock;
-    dc.brush = s.brushes[WHITE_BRUSH];
-    dc.pen = s.pens[BLACK_PEN - WHITE_PEN];
-    dc.font = s.systemFont;
-    dc.palette = s.defaultPalette;
-    if (PaletteObject* pal = P().palettes.Get(HandleValue(dc.palette))) ++pal->selectedCount;
-    return MakeHandle<HDC>(P().dcs.Add(std::make_unique<DcObject>(dc)));
+
+// A DC object in its first state, reused from those released when there is one.
+std::unique_ptr<DcObject> NewDcObject() {
+    auto& spare = P().spareDcs;
+    if (spare.empty()) return std::make_unique<DcObject>();
+    std::unique_ptr<DcObject> dc = std::move(spare.back());
+    spare.pop_back();
+    // Back to a fresh DC, keeping the capacity of its lists.
+    std::vector<Rect> clipRects = std::move(dc->clipRects), paintRects = std::move(dc->paintRects);
+    *dc = DcObject{};
+    clipRects.clear();
+    paintRects.clear();
+    dc->clipRects = std::move(clipRects);
+    dc->paintRects = std::move(paintRects);
+    return dc;
 }
+
+void FreeDc(HDC hdc) {
+    std::unique_ptr<DcObject> dc = P().dcs.Take(HandleValue(hdc));
+    auto& spare = P().spareDcs;
+    if (dc && spare.size() < 8) spare.push_back(std::move(dc));
+}
+
+HDC AddDc(std::unique_ptr<DcObject> dc) {
+    const StockObjects& s = G().stock;
+    dc->brush = s.brushes[WHITE_BRUSH];
+    dc->pen = s.pens[BLACK_PEN - WHITE_PEN];
+    dc->font = s.systemFont;
+    dc->palette = s.defaultPalette;
+    if (PaletteObject* pal = P().palettes.Get(HandleValue(dc->palette))) ++pal->selectedCount;
+    return MakeHandle<HDC>(P().dcs.Add(std::move(dc)));
+}
+
 }  // namespace
 
 }  // namespace gdi
@@ -71,18 +95,18 @@ using namespace lv::platform::gdi;
 
 namespace {
 HDC WindowDc(HWND hwnd, bool clientArea) {
-    DcObject dc;
+    std::unique_ptr<DcObject> dc = NewDcObject();
     if (!hwnd) {
-        dc.kind = DcKind::Screen;
-        dc.clip = P().display.screen.Bounds();
-        return AddDc(dc);
+        dc->kind = DcKind::Screen;
+        dc->clip = P().display.screen.Bounds();
+        return AddDc(std::move(dc));
     }
-    dc.kind = DcKind::Window;
-    dc.hwnd = hwnd;
-    dc.clientArea = clientArea;
+    dc->kind = DcKind::Window;
+    dc->hwnd = hwnd;
+    dc->clientArea = clientArea;
     // Origin and clip come from the window manager.
-    if (!RefreshWindowDc(dc)) return nullptr;
-    return AddDc(dc);
+    if (!RefreshWindowDc(*dc)) return nullptr;
+    return AddDc(std::move(dc));
 }
 }  // namespace
 
@@ -94,17 +118,17 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     DcObject* dc = GetDc(hdc);
     if (!dc || dc->kind == DcKind::Memory || dc->hwnd != hwnd) return 0;
     DetachDcObjects(*dc);
-    P().dcs.Remove(HandleValue(hdc));
+    FreeDc(hdc);
     return 1;
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
     if (HandleValue(hdc) != 0 && !GetDc(hdc)) return nullptr;
-    DcObject dc;
-    dc.kind = DcKind::Memory;
-    dc.bitmap = G().stock.bitmap;
-    dc.clip = Rect{0, 0, 1, 1};
-    return AddDc(dc);
+    std::unique_ptr<DcObject> dc = NewDcObject();
+    dc->kind = DcKind::Memory;
+    dc->bitmap = G().stock.bitmap;
+    dc->clip = Rect{0, 0, 1, 1};
+    return AddDc(std::move(dc));
 }
 
 BOOL DeleteDC(HDC hdc) {
@@ -112,7 +136,7 @@ BOOL DeleteDC(HDC hdc) {
     // Window and screen DCs go back through ReleaseDC.
     if (!dc || dc->kind != DcKind::Memory) return FALSE;
     DetachDcObjects(*dc);
-    P().dcs.Remove(HandleValue(hdc));
+    FreeDc(hdc);
     return TRUE;
 }
 

@@ -66,24 +66,30 @@ bool CheckOutputPath(const std::string& path, std::string* error) {
     return false;
 }
 
-std::FILE* OpenOutputFile(const std::string& path, std::string* error) {
+int OpenOutputFd(const std::string& path, std::string* error) {
     // A FIFO opened without a reader fails at once with O_NONBLOCK instead of waiting.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
-        return nullptr;
+        return -1;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         *error = NotAFile(path, st.st_mode);
         close(fd);
-        return nullptr;
+        return -1;
     }
     if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
         close(fd);
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+std::FILE* OpenOutputFile(const std::string& path, std::string* error) {
+    const int fd = OpenOutputFd(path, error);
+    if (fd < 0) return nullptr;
     std::FILE* f = fdopen(fd, "wb");
     if (!f) {
         *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);

@@ -16,6 +16,9 @@ bool ReadRegularFile(const std::string& path, std::string* bytes, std::string* e
 // with a reason for a directory, FIFO, device or socket.
 bool CheckOutputPath(const std::string& path, std::string* error);
 
+// The same as a file descriptor (blocking once open); -1 with a reason.
+int OpenOutputFd(const std::string& path, std::string* error);
+
 // Opens a regular file for writing, made or emptied; null with a reason when the
 // path is something else or cannot be written.
 std::FILE* OpenOutputFile(const std::string& path, std::string* error);

@@ -1,6 +1,7 @@
 // The GIF recorder: giflib writes the file; this file decides what each frame
 // holds.
 #include "host/record.h"
+#include "host/host_files.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -342,12 +343,10 @@ std::unique_ptr<Recorder> CreateGifRecorder(const std::string& path, int fps, ui
         *error = "the recording's frame rate must be 1 to 50 frames per second";
         return nullptr;
     }
-    // Created as any other file of the user's, with the umask's permissions.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = "cannot create " + path + " (" + std::strerror(errno) + ")";
-        return nullptr;
-    }
+    // Created as any other file of the user's, with the umask's permissions; a
+    // path that is no regular file (a FIFO would block the run) is refused.
+    int fd = OpenOutputFd(path, error);
+    if (fd < 0) return nullptr;
     int code = 0;
     GifFileType* gif = EGifOpenFileHandle(fd, &code);
     if (!gif) {

@@ -1,5 +1,4 @@
-// The default window procedure, hit-testing, the frame and caption the
-// platform draws around windows, and the system metrics.
+// The default window procedure, the window under a point, and the system metrics.
 #include <algorithm>
 
 #include "internal.h"
@@ -32,15 +31,6 @@ HWND DescendFrom(HWND hwnd, int x, int y) {
 }
 
 
-void FillWindowArea(const Region& clip, const Rect& r, COLORREF color) {
-    Region part = clip;
-    part.Intersect(r);
-    if (part.Empty()) return;
-    HBRUSH brush = CreateSolidBrush(color);
-    FillScreenRegion(part, brush);
-    DeleteObject(brush);
-}
-
 }  // namespace
 
 HWND WindowFromScreenPoint(int x, int y, int* hit) {
@@ -65,32 +55,6 @@ void MouseMovedUnderWindow() {
     POINT pt = p.cursorPos;
     ScreenToClient(under, &pt);
     PostMessage(under, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-}
-
-void DrawFrame(HWND hwnd) {
-    WindowObject* w = GetWindowObject(hwnd);
-    if (!w) return;
-    w->framePending = false;
-    Rect in = FrameInsets(w->style);
-    if (in.left == 0 && in.top == 0) return;
-    Region clip = VisibleRegion(hwnd, false);
-    clip.Subtract(ClientScreenRect(hwnd));
-    if (clip.Empty()) return;
-    Rect r = WindowScreenRect(hwnd);
-    const bool thick = (w->style & (WS_DLGFRAME | DS_MODALFRAME)) != 0;
-    // The outer line, then the dialog frame's band inside it.
-    FillWindowArea(clip, r, GetSysColor(COLOR_WINDOWFRAME));
-    if (thick && in.left > 1) {
-        Rect band{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-        FillWindowArea(clip, band, GetSysColor(COLOR_ACTIVEBORDER));
-    }
-    if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        Rect c = ClientScreenRect(hwnd);
-        // The caption bar, with a line under it.
-        Rect bar{c.left, c.top - (GetSystemMetrics(SM_CYCAPTION) - 1), c.right, c.top - 1};
-        FillWindowArea(clip, bar, GetSysColor(w->ncActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-    }
-    // The caption's text is drawn by the text services once they are there.
 }
 
 }  // namespace lv::platform
@@ -141,18 +105,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         FillScreenRegion(Region{dc->clipRects}, brush);
         return 1;
     }
-    case WM_NCHITTEST: {
-        const int x = SHORT(LOWORD(lParam)), y = SHORT(HIWORD(lParam));
-        Rect r = WindowScreenRect(hwnd);
-        if (!Inside(r, x, y)) return HTNOWHERE;
-        Rect c = ClientScreenRect(hwnd);
-        if (Inside(c, x, y)) return HTCLIENT;
-        if ((w->style & WS_CAPTION) == WS_CAPTION && y < c.top && y >= c.top - GetSystemMetrics(SM_CYCAPTION) + 1 &&
-            x >= c.left && x < c.right)
-            return HTCAPTION;
-        return HTBORDER;
-    }
+    case WM_NCHITTEST: return FrameHitTest(hwnd, SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam)));
     case WM_NCLBUTTONDOWN:
+        if (wParam == HTSYSMENU) {
+            OpenSystemMenu(hwnd);
+            return 0;
+        }
         if (wParam == HTCAPTION && !w->parent) {
             // Dragging the caption moves the window until the button comes up.
             PlatformState& p = P();
@@ -197,6 +155,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F1 + 3) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+        if (wParam == VK_SPACE) {
+            // Alt+Space opens the system menu of the window's top-level window.
+            HWND top = hwnd;
+            for (WindowObject* o = w; o && o->parent; o = GetWindowObject(top)) top = o->parent;
+            OpenSystemMenu(top);
+        }
         return 0;
     default: return 0;
     }

@@ -16,6 +16,8 @@ namespace {
 HWND KeyboardTarget(bool* system) {
     PlatformState& p = P();
     *system = false;
+    // An open system menu takes the keys, and leaves the focus where it is.
+    if (HWND menu = SystemMenuWindow(); menu && IsWindow(menu)) return menu;
     if (p.focus && IsWindow(p.focus)) return p.focus;
     *system = true;
     if (p.active && IsWindow(p.active)) return p.active;

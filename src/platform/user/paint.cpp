@@ -50,7 +50,9 @@ void LayoutChanged() {
     if (++P().layout == 0) P().layout = 1;
 }
 
-Region VisibleRegion(HWND hwnd, bool clientArea) {
+namespace {
+
+Region ComputeVisibleRegion(HWND hwnd, bool clientArea) {
     PlatformState& p = P();
     Region region;
     WindowObject* w = GetWindowObject(hwnd);
@@ -84,10 +86,31 @@ Region VisibleRegion(HWND hwnd, bool clientArea) {
     return region;
 }
 
+}  // namespace
+
+const WindowObject::VisibleCache* CachedVisibleRegion(HWND hwnd, bool clientArea) {
+    WindowObject* w = GetWindowObject(hwnd);
+    if (!w) return nullptr;
+    WindowObject::VisibleCache& cache = w->visible[clientArea ? 1 : 0];
+    if (cache.layout != P().layout) {
+        // Nothing in between sends a message, so w stays valid.
+        cache.region = ComputeVisibleRegion(hwnd, clientArea);
+        cache.bounds = cache.region.Bounds();
+        cache.layout = P().layout;
+    }
+    return &cache;
+}
+
+Region VisibleRegion(HWND hwnd, bool clientArea) {
+    const WindowObject::VisibleCache* cache = CachedVisibleRegion(hwnd, clientArea);
+    return cache ? cache->region : Region{};
+}
+
 bool RefreshWindowDc(DcObject& dc) {
     if (dc.kind != DcKind::Window || dc.layout == P().layout) return dc.kind != DcKind::Window || dc.hwnd;
     dc.layout = P().layout;
-    if (!GetWindowObject(dc.hwnd)) {
+    const WindowObject::VisibleCache* cache = CachedVisibleRegion(dc.hwnd, dc.clientArea);
+    if (!cache) {
         dc.clip = Rect{};
         dc.clipRects.clear();
         return false;
@@ -95,10 +118,15 @@ bool RefreshWindowDc(DcObject& dc) {
     Rect origin = dc.clientArea ? ClientScreenRect(dc.hwnd) : WindowScreenRect(dc.hwnd);
     dc.originX = origin.left;
     dc.originY = origin.top;
-    Region v = VisibleRegion(dc.hwnd, dc.clientArea);
-    if (dc.paint) v.Intersect(Region{dc.paintRects});
-    dc.clipRects = std::move(v.rects);
-    dc.clip = Region{dc.clipRects}.Bounds();
+    if (dc.paint) {
+        Region v = cache->region;
+        v.Intersect(Region{dc.paintRects});
+        dc.clipRects = std::move(v.rects);
+        dc.clip = Region{dc.clipRects}.Bounds();
+    } else {
+        dc.clipRects = cache->region.rects;
+        dc.clip = cache->bounds;
+    }
     return true;
 }
 

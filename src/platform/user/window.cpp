@@ -158,6 +158,7 @@ void AddSystemClassRegistrar(void (*registrar)()) {
 void RegisterSystemClasses() {
     RegisterControlClasses();
     RegisterListClasses();
+    RegisterFrameClasses();
     for (auto registrar : Registrars()) registrar();
 }
 
@@ -168,6 +169,7 @@ void DestroyAllWindows() {
     p.classes.clear();
     p.timers.clear();
     p.active = p.focus = p.capture = p.sysModal = p.dragWindow = p.lastClickWindow = nullptr;
+    p.sysMenu = SysMenuState{};
     ResetCaret();
     ForgetSavedBits();
     LayoutChanged();
