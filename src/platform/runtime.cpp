@@ -209,6 +209,12 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
     font::Configure(settings.fontFile);
     InitGdi();
+    // Configure mode's dialogs stand on a desktop of the period's colour.
+    if (settings.configure) {
+        HBRUSH desktop = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
+        FillScreenRect(p.display.screen.Bounds(), desktop);
+        DeleteObject(desktop);
+    }
     RegisterSystemClasses();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;

@@ -192,11 +192,17 @@ bool SdlBackend::MakeWindow(std::string* error) {
         screen_.width = settings_.screenSet ? settings_.width : w;
         screen_.height = settings_.screenSet ? settings_.height : h;
     } else if (settings_.configure) {
-        // Configure mode: an ordinary window holding the emulated screen.
+        // Configure mode: an ordinary window holding the emulated screen,
+        // scaled up by a whole factor where the display has room for twice
+        // its size or more (a high-density screen).
         if (settings_.screenSet) w = settings_.width, h = settings_.height;
         screen_.width = w;
         screen_.height = h;
-        window_ = SDL_CreateWindow("Lumivar", x, y, w, h, SDL_WINDOW_SHOWN);
+        int factor = 1;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
+            factor = std::max(1, std::min(usable.w / (2 * w), usable.h / (2 * h)));
+        window_ = SDL_CreateWindow("Lumivar", x, y, w * factor, h * factor, SDL_WINDOW_SHOWN);
     } else {
         // Run mode: one borderless window over the bounding box of every display.
         SDL_Rect all{};
