@@ -121,6 +121,12 @@ TEST_F(HelpWindowTest, EscapeClosesItAndTheKeysScrollIt) {
     EXPECT_GT(lv::platform::P().helpScroll, 0) << "the long topic scrolls a page";
     SendMessage(view, WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(lv::platform::P().helpScroll, 0);
+    // Its scroll bar moves it too, and follows the keys.
+    HWND bar = GetDlgItem(help, 101);
+    ASSERT_TRUE(IsWindow(bar));
+    SendMessage(help, WM_VSCROLL, SB_LINEDOWN, MAKELPARAM(0, WORD(bar)));
+    EXPECT_GT(lv::platform::P().helpScroll, 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), lv::platform::P().helpScroll);
     SendMessage(view, WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
     EXPECT_FALSE(IsWindow(help));

@@ -1,6 +1,6 @@
 // Help: WinHelp shows a topic of a help file in the help window, a window of
 // the platform's own with a caption, the topic's title and word-wrapped text
-// that scrolls with the keyboard, and a Close button. Help files are resources of the program
+// that scrolls with the keyboard and its scroll bar, and a Close button. Help files are resources of the program
 // (type RT_RCDATA, named by the file's name, such as "LUMI.HLP"), in the text
 // form that help_file.h describes. There is one help window; a second topic
 // replaces the first, and HELP_QUIT from the window that opened it closes it.
@@ -20,7 +20,9 @@ constexpr int kMargin = 8;       // around the text view and the button
 constexpr int kTextInset = 6;    // between the view's edge and its text
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+constexpr int kScrollWidth = 16;
 constexpr WORD kViewId = 100;
+constexpr WORD kScrollId = 101;
 
 // The file name without its drive and folders.
 std::string BaseName(LPCSTR file) {
@@ -109,6 +111,17 @@ void ScrollTo(HWND view, int pos) {
     if (pos == p.helpScroll) return;
     p.helpScroll = pos;
     InvalidateRect(view, nullptr, TRUE);
+    if (HWND bar = GetDlgItem(GetParent(view), kScrollId)) SetScrollPos(bar, SB_CTL, pos, TRUE);
+}
+
+// Sets the scroll bar's range to the text's length and puts it at the top.
+void ResetScrollBar(HWND help) {
+    HWND bar = GetDlgItem(help, kScrollId);
+    if (!bar) return;
+    const int limit = ScrollLimit(GetDlgItem(help, kViewId));
+    SetScrollRange(bar, SB_CTL, 0, std::max(1, limit), FALSE);
+    SetScrollPos(bar, SB_CTL, 0, TRUE);
+    EnableWindow(bar, limit > 0);
 }
 
 // The text view: white, with the topic drawn at the scroll position; it takes
@@ -160,8 +173,9 @@ void LayOutChildren(HWND hwnd) {
     GetClientRect(hwnd, &rc);
     const int bottom = rc.bottom - kMargin - kButtonHeight - kMargin;
     const int right = rc.right - kMargin;
-    MoveWindow(GetDlgItem(hwnd, kViewId), kMargin + 2, kMargin + 2, right - kMargin - 4,
+    MoveWindow(GetDlgItem(hwnd, kViewId), kMargin + 2, kMargin + 2, right - kScrollWidth - kMargin - 4,
                bottom - kMargin - 4, TRUE);
+    MoveWindow(GetDlgItem(hwnd, kScrollId), right - kScrollWidth, kMargin, kScrollWidth, bottom - kMargin, TRUE);
     MoveWindow(GetDlgItem(hwnd, IDCANCEL), right - kButtonWidth, rc.bottom - kMargin - kButtonHeight, kButtonWidth,
                kButtonHeight, TRUE);
 }
@@ -173,6 +187,8 @@ LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
         HINSTANCE instance = p.instance;
         CreateWindow(kViewClass, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 1, 1, hwnd, HMENU(kViewId),
+                     instance, nullptr);
+        CreateWindow("SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 1, 1, hwnd, HMENU(kScrollId),
                      instance, nullptr);
         HWND close = CreateWindow("BUTTON", "Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 1,
                                   1, hwnd, HMENU(IDCANCEL), instance, nullptr);
@@ -196,6 +212,24 @@ LRESULT HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SETFOCUS: SetFocus(GetDlgItem(hwnd, kViewId)); return 0;
+    case WM_VSCROLL: {
+        HWND view = GetDlgItem(hwnd, kViewId);
+        const int line = LineHeight(view);
+        RECT rc;
+        GetClientRect(view, &rc);
+        const int page = std::max(line, rc.bottom - line);
+        switch (wParam) {
+        case SB_LINEUP: ScrollTo(view, p.helpScroll - line); break;
+        case SB_LINEDOWN: ScrollTo(view, p.helpScroll + line); break;
+        case SB_PAGEUP: ScrollTo(view, p.helpScroll - page); break;
+        case SB_PAGEDOWN: ScrollTo(view, p.helpScroll + page); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(view, SHORT(LOWORD(lParam))); break;
+        case SB_TOP: ScrollTo(view, 0); break;
+        case SB_BOTTOM: ScrollTo(view, 1 << 30); break;
+        }
+        return 0;
+    }
     case WM_COMMAND:
         if (wParam == IDCANCEL) DestroyWindow(hwnd);
         return 0;
@@ -263,6 +297,7 @@ BOOL ShowTopic(HWND opener, const std::string& name, uint32_t context) {
         SetWindowText(help, Caption(file, name).c_str());
         InvalidateRect(GetDlgItem(help, kViewId), nullptr, TRUE);
     }
+    ResetScrollBar(help);
     ShowWindow(help, SW_SHOW);
     SetActiveWindow(help);
     SetFocus(GetDlgItem(help, kViewId));
