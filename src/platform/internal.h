@@ -206,7 +206,18 @@ struct SysMenuState {
     DWORD openedAt = 0;              // the tick count when it opened
 };
 
+// Parts of the state that stay private to their part (each has a header of
+// its own, included where the state is made and freed).
+class FileTable;          // kernel/file_table.h
+struct MemoryHeaps;       // kernel/memory_heaps.h
+struct FarPointerTable;   // user/farptr_table.h
+
 struct PlatformState {
+    PlatformState();
+    ~PlatformState();
+    PlatformState(const PlatformState&) = delete;
+    PlatformState& operator=(const PlatformState&) = delete;
+
     std::unique_ptr<host::Backend> host;
     host::Settings settings;
 
@@ -269,6 +280,14 @@ struct PlatformState {
     std::string helpFile;
     uint32_t helpContext = 0;
     int helpScroll = 0;
+
+    // Kernel and message services, usable before start-up too: each is made
+    // at start-up or at its first use, whichever comes first. Shutdown empties
+    // them but keeps their counters, so that a handle, file number or token
+    // from before a restart never names something of the next run.
+    std::unique_ptr<MemoryHeaps> memory;
+    std::unique_ptr<FileTable> files;
+    std::unique_ptr<FarPointerTable> farPointers;
 };
 
 PlatformState& CreatePlatformState();

@@ -15,15 +15,21 @@
 #include "host/host_files.h"
 #include "host/printable.h"
 #include "internal.h"
-#include "user/farptr.h"
 #include "kernel/file.h"
+#include "kernel/file_table.h"
 #include "kernel/memory.h"
+#include "kernel/memory_heaps.h"
+#include "user/farptr.h"
+#include "user/farptr_table.h"
 
 namespace lv::platform {
 
 std::string WindowsDirectory();  // kernel/windir.cpp
 
 PlatformState* g_platformState = nullptr;
+
+PlatformState::PlatformState() = default;
+PlatformState::~PlatformState() = default;
 
 PlatformState& CreatePlatformState() {
     static PlatformState state;
@@ -199,6 +205,11 @@ bool ReadSettings(host::Settings* s, std::string* error) {
 
 bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> backend, std::string* error) {
     PlatformState& p = P();
+    // The kernel services first: nothing below them uses the screen, and
+    // everything above may read files or take memory.
+    if (!p.memory) p.memory = std::make_unique<MemoryHeaps>();
+    if (!p.files) p.files = std::make_unique<FileTable>();
+    if (!p.farPointers) p.farPointers = std::make_unique<FarPointerTable>();
     p.settings = settings;
     p.host = std::move(backend);
     if (!p.host || !p.host->Open(error)) {
@@ -220,17 +231,20 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     return true;
 }
 
+// Frees what Startup made, in the reverse order: the host first, then the
+// windows (which hold DCs), the DCs and GDI objects, then the kernel services.
 void Shutdown() {
     PlatformState& p = P();
     if (p.host) p.host->Close();
     DestroyAllWindows();
     ShutdownGdi();
     p.spareDcs.clear();
-    CloseAllFiles();
-    FreeAllMemory();
     p.instances.Clear();
     p.cursors.Clear();
+    // No message is in flight any more: every token is refused from here on.
     ForgetFarPointers();
+    CloseAllFiles();
+    FreeAllMemory();
     p.stockCursors.clear();
     p.instance = nullptr;
     p.windowsDir.clear();
