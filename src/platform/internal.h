@@ -211,6 +211,12 @@ struct SysMenuState {
 class FileTable;          // kernel/file_table.h
 struct MemoryHeaps;       // kernel/memory_heaps.h
 struct FarPointerTable;   // user/farptr_table.h
+namespace gdi {
+struct GdiState;          // gdi/gdi_private.h
+class ColorMatcher;       // gdi/color_matcher.h
+}  // namespace gdi
+struct ModuleResources;   // kernel/module_resources.h
+struct SystemIcons;       // system_icons.h
 
 struct PlatformState {
     PlatformState();
@@ -288,6 +294,17 @@ struct PlatformState {
     std::unique_ptr<MemoryHeaps> memory;
     std::unique_ptr<FileTable> files;
     std::unique_ptr<FarPointerTable> farPointers;
+    // Made once and kept for the life of the program, restarts included: the
+    // parsed module resources, the system icons, and the functions that
+    // register the control classes of parts outside the window manager.
+    std::unique_ptr<ModuleResources> resources;
+    std::unique_ptr<SystemIcons> icons;
+    std::vector<void (*)()> classRegistrars;
+    // The GDI's own state (stock objects, palette generation) and the colour
+    // matcher: emptied by ShutdownGdi, kept so the palette generation goes on
+    // counting across restarts.
+    std::unique_ptr<gdi::GdiState> gdi;
+    std::unique_ptr<gdi::ColorMatcher> colorMatcher;
 };
 
 PlatformState& CreatePlatformState();

@@ -18,7 +18,11 @@
 #include "kernel/file.h"
 #include "kernel/file_table.h"
 #include "kernel/memory.h"
+#include "gdi/color_matcher.h"
+#include "gdi/gdi_private.h"
 #include "kernel/memory_heaps.h"
+#include "kernel/module_resources.h"
+#include "system_icons.h"
 #include "user/farptr.h"
 #include "user/farptr_table.h"
 
@@ -210,6 +214,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     if (!p.memory) p.memory = std::make_unique<MemoryHeaps>();
     if (!p.files) p.files = std::make_unique<FileTable>();
     if (!p.farPointers) p.farPointers = std::make_unique<FarPointerTable>();
+    if (!p.resources) p.resources = std::make_unique<ModuleResources>();
     p.settings = settings;
     p.host = std::move(backend);
     if (!p.host || !p.host->Open(error)) {
@@ -219,7 +224,11 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     p.windowsDir = WindowsDirectory();
     p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
     font::Configure(settings.fontFile);
+    // The GDI: its state and colour matcher, then the screen and stock objects.
+    if (!p.gdi) p.gdi = std::make_unique<gdi::GdiState>();
+    if (!p.colorMatcher) p.colorMatcher = std::make_unique<gdi::ColorMatcher>();
     InitGdi();
+    if (!p.icons) p.icons = std::make_unique<SystemIcons>();  // drawn through the GDI
     RegisterSystemClasses();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
