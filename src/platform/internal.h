@@ -211,6 +211,12 @@ struct SysMenuState {
 class FileTable;          // kernel/file_table.h
 struct MemoryHeaps;       // kernel/memory_heaps.h
 struct FarPointerTable;   // user/farptr_table.h
+namespace font {
+struct FontModule;        // font/face.cpp: the face, private to the font module
+struct FontModuleDeleter {
+    void operator()(FontModule* module) const;
+};
+}  // namespace font
 namespace gdi {
 struct GdiState;          // gdi/gdi_private.h
 class ColorMatcher;       // gdi/color_matcher.h
@@ -226,6 +232,9 @@ struct PlatformState {
 
     std::unique_ptr<host::Backend> host;
     host::Settings settings;
+    // The font face, declared first of the parts so that it is freed last, after
+    // the GDI objects that name it.
+    std::unique_ptr<font::FontModule, font::FontModuleDeleter> fontModule;
 
     Display display;
 
