@@ -5,19 +5,11 @@
 
 #include "gdi/gdi_private.h"
 #include "icon_art.h"
+#include "system_icons.h"
 
 namespace lv::platform {
 
 namespace {
-
-// An icon as one 1-bit mask per colour it uses; pixels in no mask are transparent.
-struct IconObject {
-    struct Layer {
-        COLORREF color;
-        std::array<uint8_t, kIconSize * kIconSize> mask{};
-    };
-    std::vector<Layer> layers;
-};
 
 COLORREF ColorOf(char c) {
     switch (c) {
@@ -50,14 +42,12 @@ std::unique_ptr<IconObject> MakeIcon(const char* const* rows) {
     return icon;
 }
 
-struct SystemIcons {
-    HandleTable<IconObject> table{HandleKind::Icon};
-    std::array<uintptr_t, 5> handles{};  // hand, question, exclamation, asterisk, application
-};
-
 // The system icons never change, so they are made once and live as long as the program.
+// They are made at start-up or at first use, and kept across restarts.
 SystemIcons& Icons() {
-    static SystemIcons icons;
+    PlatformState& p = P();
+    if (!p.icons) p.icons = std::make_unique<SystemIcons>();
+    SystemIcons& icons = *p.icons;
     if (!icons.handles[0]) {
         const char* const* art[5] = {kStopIcon, kQuestionIcon, kExclamationIcon, kInformationIcon, kApplicationIcon};
         for (size_t i = 0; i < 5; ++i) icons.handles[i] = icons.table.Add(MakeIcon(art[i]));

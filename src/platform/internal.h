@@ -206,9 +206,35 @@ struct SysMenuState {
     DWORD openedAt = 0;              // the tick count when it opened
 };
 
+// Parts of the state that stay private to their part (each has a header of
+// its own, included where the state is made and freed).
+class FileTable;          // kernel/file_table.h
+struct MemoryHeaps;       // kernel/memory_heaps.h
+struct FarPointerTable;   // user/farptr_table.h
+namespace font {
+struct FontModule;        // font/face.cpp: the face, private to the font module
+struct FontModuleDeleter {
+    void operator()(FontModule* module) const;
+};
+}  // namespace font
+namespace gdi {
+struct GdiState;          // gdi/gdi_private.h
+class ColorMatcher;       // gdi/color_matcher.h
+}  // namespace gdi
+struct ModuleResources;   // kernel/module_resources.h
+struct SystemIcons;       // system_icons.h
+
 struct PlatformState {
+    PlatformState();
+    ~PlatformState();
+    PlatformState(const PlatformState&) = delete;
+    PlatformState& operator=(const PlatformState&) = delete;
+
     std::unique_ptr<host::Backend> host;
     host::Settings settings;
+    // The font face, declared first of the parts so that it is freed last, after
+    // the GDI objects that name it.
+    std::unique_ptr<font::FontModule, font::FontModuleDeleter> fontModule;
 
     Display display;
 
@@ -269,6 +295,25 @@ struct PlatformState {
     std::string helpFile;
     uint32_t helpContext = 0;
     int helpScroll = 0;
+
+    // Kernel and message services, usable before start-up too: each is made
+    // at start-up or at its first use, whichever comes first. Shutdown empties
+    // them but keeps their counters, so that a handle, file number or token
+    // from before a restart never names something of the next run.
+    std::unique_ptr<MemoryHeaps> memory;
+    std::unique_ptr<FileTable> files;
+    std::unique_ptr<FarPointerTable> farPointers;
+    // Made once and kept for the life of the program, restarts included: the
+    // parsed module resources, the system icons, and the functions that
+    // register the control classes of parts outside the window manager.
+    std::unique_ptr<ModuleResources> resources;
+    std::unique_ptr<SystemIcons> icons;
+    std::vector<void (*)()> classRegistrars;
+    // The GDI's own state (stock objects, palette generation) and the colour
+    // matcher: emptied by ShutdownGdi, kept so the palette generation goes on
+    // counting across restarts.
+    std::unique_ptr<gdi::GdiState> gdi;
+    std::unique_ptr<gdi::ColorMatcher> colorMatcher;
 };
 
 PlatformState& CreatePlatformState();

@@ -15,15 +15,25 @@
 #include "host/host_files.h"
 #include "host/printable.h"
 #include "internal.h"
-#include "user/farptr.h"
 #include "kernel/file.h"
+#include "kernel/file_table.h"
 #include "kernel/memory.h"
+#include "gdi/color_matcher.h"
+#include "gdi/gdi_private.h"
+#include "kernel/memory_heaps.h"
+#include "kernel/module_resources.h"
+#include "system_icons.h"
+#include "user/farptr.h"
+#include "user/farptr_table.h"
 
 namespace lv::platform {
 
 std::string WindowsDirectory();  // kernel/windir.cpp
 
 PlatformState* g_platformState = nullptr;
+
+PlatformState::PlatformState() = default;
+PlatformState::~PlatformState() = default;
 
 PlatformState& CreatePlatformState() {
     static PlatformState state;
@@ -199,6 +209,12 @@ bool ReadSettings(host::Settings* s, std::string* error) {
 
 bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> backend, std::string* error) {
     PlatformState& p = P();
+    // The kernel services first: nothing below them uses the screen, and
+    // everything above may read files or take memory.
+    if (!p.memory) p.memory = std::make_unique<MemoryHeaps>();
+    if (!p.files) p.files = std::make_unique<FileTable>();
+    if (!p.farPointers) p.farPointers = std::make_unique<FarPointerTable>();
+    if (!p.resources) p.resources = std::make_unique<ModuleResources>();
     p.settings = settings;
     p.host = std::move(backend);
     if (!p.host || !p.host->Open(error)) {
@@ -208,6 +224,9 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     p.windowsDir = WindowsDirectory();
     p.instance = MakeHandle<HINSTANCE>(p.instances.Add(std::make_unique<InstanceObject>(InstanceObject{"LUMIVAR"})));
     font::Configure(settings.fontFile);
+    // The GDI: its state and colour matcher, then the screen and stock objects.
+    if (!p.gdi) p.gdi = std::make_unique<gdi::GdiState>();
+    if (!p.colorMatcher) p.colorMatcher = std::make_unique<gdi::ColorMatcher>();
     InitGdi();
     // Configure mode's dialogs stand on a desktop of the period's colour.
     if (settings.configure) {
@@ -215,6 +234,7 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
         FillScreenRect(p.display.screen.Bounds(), desktop);
         DeleteObject(desktop);
     }
+    if (!p.icons) p.icons = std::make_unique<SystemIcons>();  // drawn through the GDI
     RegisterSystemClasses();
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
@@ -226,17 +246,20 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     return true;
 }
 
+// Frees what Startup made, in the reverse order: the host first, then the
+// windows (which hold DCs), the DCs and GDI objects, then the kernel services.
 void Shutdown() {
     PlatformState& p = P();
     if (p.host) p.host->Close();
     DestroyAllWindows();
     ShutdownGdi();
     p.spareDcs.clear();
-    CloseAllFiles();
-    FreeAllMemory();
     p.instances.Clear();
     p.cursors.Clear();
+    // No message is in flight any more: every token is refused from here on.
     ForgetFarPointers();
+    CloseAllFiles();
+    FreeAllMemory();
     p.stockCursors.clear();
     p.instance = nullptr;
     p.windowsDir.clear();

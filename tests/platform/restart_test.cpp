@@ -1,5 +1,5 @@
 // The platform started again after a shutdown starts clean: windows, classes,
-// DCs, GDI objects, memory blocks, open files, timers, capture and the system
+// DCs, GDI objects, memory blocks, open files, far-pointer tokens, timers, capture and the system
 // menu of the first run are gone, and their handles reach nothing in the second.
 // Under AddressSanitizer the shutdown also shows that nothing leaks.
 #include <gtest/gtest.h>
@@ -35,6 +35,8 @@ struct Leftovers {
     HFONT font;
     HGLOBAL memory;
     HFILE file;
+    LONG token;
+    HICON icon;
 };
 
 TEST(Restart, ASecondStartAfterShutdownStartsClean) {
@@ -65,6 +67,11 @@ TEST(Restart, ASecondStartAfterShutdownStartsClean) {
     OFSTRUCT of{};
     l.file = OpenFile(("z:" + dir + "/data.bin").c_str(), &of, OF_READ);
     ASSERT_NE(l.file, HFILE_ERROR);
+    static int target = 0;
+    l.token = LvFarPointerToken(&target);
+    ASSERT_EQ(LvFarPointerTarget(l.token), &target);
+    l.icon = LoadIcon(nullptr, IDI_HAND);
+    ASSERT_TRUE(l.icon);
     SetTimer(l.window, 1, 100, nullptr);
     SetCapture(l.child);
     // The system menu is open as the platform goes down.
@@ -89,6 +96,9 @@ TEST(Restart, ASecondStartAfterShutdownStartsClean) {
     EXPECT_EQ(GlobalLock(l.memory), nullptr);
     char byte = 0;
     EXPECT_EQ(_lread(l.file, &byte, 1), UINT(HFILE_ERROR));
+    EXPECT_EQ(LvFarPointerTarget(l.token), nullptr);
+    // The system icons are the program's, not the run's: the same handle serves.
+    EXPECT_EQ(LoadIcon(nullptr, IDI_HAND), l.icon);
     const lv::platform::PlatformState& p = lv::platform::P();
     EXPECT_EQ(p.windows.Count(), 0u);
     EXPECT_EQ(p.dcs.Count(), 0u);
@@ -107,9 +117,15 @@ TEST(Restart, ASecondStartAfterShutdownStartsClean) {
     EXPECT_TRUE(lv::platform::SystemMenuWindow());
     HFILE file = OpenFile(("z:" + dir + "/data.bin").c_str(), &of, OF_READ);
     ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_NE(file, l.file) << "the first run's file number stays unused";
     EXPECT_EQ(_lread(file, &byte, 1), 1u);
     EXPECT_EQ(byte, '0');
     _lclose(file);
+    // Tokens of the new run are new too: the first run's stays refused.
+    LONG token = LvFarPointerToken(&byte);
+    EXPECT_NE(token, l.token);
+    EXPECT_EQ(LvFarPointerTarget(token), &byte);
+    EXPECT_EQ(LvFarPointerTarget(l.token), nullptr);
     lvtest::StopPlatform();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "font/font.h"
+#include "internal.h"
 
 namespace lv::platform::font {
 
@@ -133,9 +134,24 @@ private:
     std::map<int, std::unique_ptr<SizeCache>> sizes_;
 };
 
+}  // namespace
+
+// The face lives in the platform's state behind an opaque pointer, so that no
+// FreeType or fontconfig type shows outside this file.
+struct FontModule {
+    FaceState face;
+};
+
+void FontModuleDeleter::operator()(FontModule* module) const { delete module; }
+
+namespace {
+
+// Made at start-up or at first use, and kept across restarts: the face and its
+// glyph caches do not depend on the screen.
 FaceState& State() {
-    static FaceState state;
-    return state;
+    PlatformState& p = P();
+    if (!p.fontModule) p.fontModule.reset(new FontModule);
+    return p.fontModule->face;
 }
 
 const Metrics kNoMetrics{};

@@ -12,9 +12,11 @@ const std::array<uint32_t, 20> kStaticColors = {
 };
 
 namespace {
+// Made at start-up or at first use, and kept across restarts (see ResetGdiState).
 GdiState& State() {
-    static GdiState state;
-    return state;
+    PlatformState& p = P();
+    if (!p.gdi) p.gdi = std::make_unique<GdiState>();
+    return *p.gdi;
 }
 
 template <class Obj, class H>

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "internal.h"
 #include "kernel/dospath.h"
+#include "kernel/file_table.h"
 #include "kernel/unique_fd.h"
 
 namespace lv::platform {
@@ -25,46 +27,12 @@ constexpr UINT kErrTooManyOpenFiles = 4;
 constexpr UINT kErrAccessDenied = 5;
 constexpr UINT kErrInvalidAccess = 12;
 
-constexpr size_t kMaxOpenFiles = 256;
-constexpr int kMaxHandle = 0x7FFF;
-
-struct FileObject {
-    UniqueFd fd;
-};
-
-class FileTable {
-public:
-    // A new number for the file, or 0 when too many are open.
-    HFILE Add(std::unique_ptr<FileObject> file) {
-        if (files_.size() >= kMaxOpenFiles) return 0;
-        for (;;) {
-            next_ = next_ >= kMaxHandle ? 1 : next_ + 1;
-            if (!files_.count(HFILE(next_))) break;
-        }
-        files_[HFILE(next_)] = std::move(file);
-        return HFILE(next_);
-    }
-    FileObject* Get(HFILE h) {
-        auto it = files_.find(h);
-        return it == files_.end() ? nullptr : it->second.get();
-    }
-    bool Remove(HFILE h) {
-        auto it = files_.find(h);
-        if (it == files_.end()) return false;
-        bool closed = it->second->fd.Reset();
-        files_.erase(it);
-        return closed;
-    }
-    void Clear() { files_.clear(); }
-
-private:
-    std::map<HFILE, std::unique_ptr<FileObject>> files_;
-    int next_ = 0;
-};
-
+// The table lives in the platform's state; it is made here when a file is
+// opened before start-up (the kernel services need no screen).
 FileTable& Files() {
-    static FileTable table;
-    return table;
+    PlatformState& p = P();
+    if (!p.files) p.files = std::make_unique<FileTable>();
+    return *p.files;
 }
 
 UINT ErrorCode(int err, const std::string& hostPath) {

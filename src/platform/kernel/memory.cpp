@@ -6,93 +6,28 @@
 #include <memory>
 
 #include "handles.h"
+#include "internal.h"
+#include "kernel/memory_heaps.h"
 #include "winapi.h"
 
 namespace lv::platform {
 namespace {
 
-struct FreeBytes {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
-
-struct MemoryBlock {
-    std::unique_ptr<uint8_t, FreeBytes> bytes;
-    size_t size = 0;
-    unsigned lockCount = 0;
-};
-
-class Heap {
-public:
-    explicit Heap(HandleKind kind) : table_(kind) {}
-
-    uintptr_t Alloc(size_t size) {
-        if (size == 0 || size > kMaxMemoryBlock) return 0;
-        auto block = std::make_unique<MemoryBlock>();
-        block->bytes.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
-        if (!block->bytes) return 0;
-        block->size = size;
-        uint8_t* start = block->bytes.get();
-        uintptr_t h = table_.Add(std::move(block));
-        if (h) Blocks()[reinterpret_cast<uintptr_t>(start)] = size;
-        return h;
-    }
-
-    void* Lock(uintptr_t h) {
-        MemoryBlock* b = table_.Get(h);
-        if (!b) return nullptr;
-        if (b->lockCount < 0xFF) ++b->lockCount;
-        return b->bytes.get();
-    }
-
-    // True while the block stays locked.
-    bool Unlock(uintptr_t h) {
-        MemoryBlock* b = table_.Get(h);
-        if (!b) return false;
-        if (b->lockCount > 0) --b->lockCount;
-        return b->lockCount > 0;
-    }
-
-    bool Free(uintptr_t h) {
-        MemoryBlock* b = table_.Get(h);
-        if (!b) return false;
-        Blocks().erase(reinterpret_cast<uintptr_t>(b->bytes.get()));
-        return table_.Remove(h);
-    }
-
-    size_t Size(uintptr_t h) const {
-        const MemoryBlock* b = table_.Get(h);
-        return b ? b->size : 0;
-    }
-
-    void Clear() {
-        table_.ForEach([](uintptr_t, const MemoryBlock& b) { Blocks().erase(reinterpret_cast<uintptr_t>(b.bytes.get())); });
-        table_.Clear();
-    }
-
-    // Every live block of both heaps by start address, for FindMemoryBlock.
-    static std::map<uintptr_t, size_t>& Blocks() {
-        static std::map<uintptr_t, size_t> blocks;
-        return blocks;
-    }
-
-private:
-    HandleTable<MemoryBlock> table_;
-};
-
-Heap& GlobalHeap() {
-    static Heap heap(HandleKind::Global);
-    return heap;
+// The heaps live in the platform's state; they are made here when memory is
+// asked for before start-up (the kernel services need no screen).
+MemoryHeaps& Heaps() {
+    PlatformState& p = P();
+    if (!p.memory) p.memory = std::make_unique<MemoryHeaps>();
+    return *p.memory;
 }
 
-Heap& LocalHeap() {
-    static Heap heap(HandleKind::Local);
-    return heap;
-}
+Heap& GlobalHeap() { return Heaps().global; }
+Heap& LocalHeap() { return Heaps().local; }
 
 }  // namespace
 
 bool FindMemoryBlock(const void* p, const uint8_t** blockStart, size_t* blockSize) {
-    const auto& blocks = Heap::Blocks();
+    const auto& blocks = Heaps().blocks;
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
     auto it = blocks.upper_bound(a);
     if (it == blocks.begin()) return false;
@@ -104,6 +39,7 @@ bool FindMemoryBlock(const void* p, const uint8_t** blockStart, size_t* blockSiz
 }
 
 void FreeAllMemory() {
+    if (!g_platformState || !g_platformState->memory) return;
     GlobalHeap().Clear();
     LocalHeap().Clear();
 }

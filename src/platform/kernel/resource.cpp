@@ -10,6 +10,7 @@
 #include "font/font.h"
 #include "internal.h"
 #include "kernel/le_reader.h"
+#include "kernel/module_resources.h"
 
 extern "C" const unsigned char lv_module_resources[];
 extern "C" const unsigned long lv_module_resources_size;
@@ -89,19 +90,12 @@ std::vector<ResourceEntry> ParseResourceFile(const uint8_t* bytes, size_t size) 
 
 namespace {
 
-struct ModuleResources {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    bool parsed = false;
-    std::vector<ResourceEntry> entries;
-    // One handle per entry, made once, so that a handle stays the same for
-    // the life of the program; the value stored is the entry's index.
-    HandleTable<size_t> handles{HandleKind::Resource};
-    std::vector<uintptr_t> handleOf;
-};
-
+// Made at start-up or at first use, and kept across restarts: a resource
+// handle stays the same for the life of the program.
 ModuleResources& Module() {
-    static ModuleResources m;
+    PlatformState& p = P();
+    if (!p.resources) p.resources = std::make_unique<ModuleResources>();
+    ModuleResources& m = *p.resources;
     if (!m.parsed) {
         if (!m.bytes) {
             m.bytes = lv_module_resources;

@@ -4,42 +4,27 @@
 // taken, so its token stays valid to the end of that send.
 #include "user/farptr.h"
 
-#include <vector>
+#include <memory>
+
+#include "internal.h"
+#include "user/farptr_table.h"
 
 namespace lv::platform {
 
 namespace {
 
-constexpr uint32_t kSlots = 1024;
-
-struct Slot {
-    const void* pointer = nullptr;
-    uint32_t token = 0;
-    bool held = false;  // a running send carries it
-};
-
-struct FarPointers {
-    std::vector<Slot> slots = std::vector<Slot>(kSlots);
-    uint32_t next = 0;
-    uint32_t generation = 1;
-
-    Slot* Find(LONG token) {
-        uint32_t t = static_cast<uint32_t>(token);
-        if (!(t & 0x80000000u)) return nullptr;
-        Slot& s = slots[(t & 0xFFFF) % kSlots];
-        return (s.token == t && s.pointer) ? &s : nullptr;
-    }
-};
-
-FarPointers& Table() {
-    static FarPointers table;
-    return table;
+// The table lives in the platform's state; it is made here at first use when
+// the platform has not been started (tests of the message plumbing alone).
+FarPointerTable& Table() {
+    PlatformState& p = P();
+    if (!p.farPointers) p.farPointers = std::make_unique<FarPointerTable>();
+    return *p.farPointers;
 }
 
 }  // namespace
 
 FarPointerScope::FarPointerScope(LONG token) : token_(token) {
-    if (Slot* s = Table().Find(token); s && !s->held) {
+    if (FarPointerSlot* s = Table().Find(token); s && !s->held) {
         s->held = true;
         owner_ = true;
     }
@@ -47,12 +32,12 @@ FarPointerScope::FarPointerScope(LONG token) : token_(token) {
 
 FarPointerScope::~FarPointerScope() {
     if (!owner_) return;
-    if (Slot* s = Table().Find(token_)) *s = Slot{};
+    if (FarPointerSlot* s = Table().Find(token_)) *s = FarPointerSlot{};
 }
 
 void ForgetFarPointers() {
-    FarPointers& t = Table();
-    for (Slot& s : t.slots) s = Slot{};
+    FarPointerTable& t = Table();
+    for (FarPointerSlot& s : t.slots) s = FarPointerSlot{};
     t.next = 0;
 }
 
@@ -62,21 +47,21 @@ using namespace lv::platform;
 
 LONG LvFarPointerToken(const void* pointer) {
     if (!pointer) return 0;
-    FarPointers& t = Table();
-    for (uint32_t tries = 0; tries < kSlots; ++tries) {
+    FarPointerTable& t = Table();
+    for (uint32_t tries = 0; tries < FarPointerTable::kSlots; ++tries) {
         uint32_t index = t.next;
-        t.next = (t.next + 1) % kSlots;
-        Slot& s = t.slots[index];
+        t.next = (t.next + 1) % FarPointerTable::kSlots;
+        FarPointerSlot& s = t.slots[index];
         if (s.held) continue;
         t.generation = (t.generation + 1) & 0x7FFF;
         if (t.generation == 0) t.generation = 1;
-        s = Slot{pointer, 0x80000000u | (t.generation << 16) | index, false};
+        s = FarPointerSlot{pointer, 0x80000000u | (t.generation << 16) | index, false};
         return static_cast<LONG>(s.token);
     }
     return 0;  // every slot is held by a running send
 }
 
 void* LvFarPointerTarget(LONG token) {
-    Slot* s = Table().Find(token);
+    FarPointerSlot* s = Table().Find(token);
     return s ? const_cast<void*>(s->pointer) : nullptr;
 }

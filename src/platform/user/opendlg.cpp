@@ -47,10 +47,7 @@ struct OpenState {
     std::string patterns;  // what the file list shows, "*.lmv;*.bmp"
 };
 
-ControlTable<OpenState*>& States() {
-    static ControlTable<OpenState*> table;
-    return table;
-}
+ControlTable<OpenState*> States() { return {}; }
 
 OpenState* StateOf(HWND dialog) {
     OpenState** s = States().Get(dialog);

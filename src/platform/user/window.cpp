@@ -24,10 +24,7 @@ const ClassEntry* FindClass(LPCSTR name) {
     return nullptr;
 }
 
-std::vector<void (*)()>& Registrars() {
-    static std::vector<void (*)()> list;
-    return list;
-}
+std::vector<void (*)()>& Registrars() { return P().classRegistrars; }
 
 BOOL AddClass(const WNDCLASS* wc, bool system) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || wc->cbWndExtra < 0 || wc->cbWndExtra > 1024) return FALSE;

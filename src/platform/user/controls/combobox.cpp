@@ -29,10 +29,7 @@ struct ComboData {
                              // while the list shows, its own selection may run ahead of it
 };
 
-ControlTable<ComboData>& Table() {
-    static ControlTable<ComboData> table;
-    return table;
-}
+ControlTable<ComboData> Table() { return {}; }
 
 HWND ListOf(HWND hwnd) {
     ComboData* d = Table().Get(hwnd);
@@ -354,7 +351,6 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterComboBoxClass() {
-    Table().Clear();
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ComboProc;

@@ -34,10 +34,7 @@ struct ListBoxData {
     HWND combo = nullptr;   // a combo box's drop-down list: the combo box it serves
 };
 
-ControlTable<ListBoxData>& Table() {
-    static ControlTable<ListBoxData> table;
-    return table;
-}
+ControlTable<ListBoxData> Table() { return {}; }
 
 DWORD StyleOf(HWND hwnd) { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
 
@@ -540,7 +537,6 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterListBoxClass() {
-    Table().Clear();
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ListBoxProc;

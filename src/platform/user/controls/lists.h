@@ -18,26 +18,36 @@ void RegisterListBoxClass();
 void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 
-// The state a list control keeps for each of its windows, by handle. A window
-// gets its state at WM_NCCREATE or WM_CREATE and loses it at WM_NCDESTROY; a
-// restart of the platform forgets every entry.
+// The state a list control keeps for each of its windows, held by the window
+// itself (its control slot), so that it goes with the window, also when the
+// platform shuts down and forgets every window without a message. The table
+// holds nothing of its own.
 template <class T>
 class ControlTable {
 public:
     T* Get(HWND hwnd) {
-        auto it = map_.find(WORD(hwnd));
-        return it == map_.end() ? nullptr : it->second.get();
+        WindowObject* w = GetWindowObject(hwnd);
+        Held* held = w ? dynamic_cast<Held*>(w->control.get()) : nullptr;
+        return held ? &held->value : nullptr;
     }
+    // The window's new state; null when the window is gone.
     T* Make(HWND hwnd) {
-        auto& slot = map_[WORD(hwnd)];
-        slot = std::make_unique<T>();
-        return slot.get();
+        WindowObject* w = GetWindowObject(hwnd);
+        if (!w) return nullptr;
+        auto held = std::make_unique<Held>();
+        T* value = &held->value;
+        w->control = std::move(held);
+        return value;
     }
-    void Forget(HWND hwnd) { map_.erase(WORD(hwnd)); }
-    void Clear() { map_.clear(); }
+    void Forget(HWND hwnd) {
+        WindowObject* w = GetWindowObject(hwnd);
+        if (w && dynamic_cast<Held*>(w->control.get())) w->control.reset();
+    }
 
 private:
-    std::unordered_map<WORD, std::unique_ptr<T>> map_;
+    struct Held final : ControlState {
+        T value{};
+    };
 };
 
 // The colours a control draws with, as its parent answers WM_CTLCOLOR for its

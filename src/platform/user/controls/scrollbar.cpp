@@ -31,10 +31,7 @@ struct ScrollBarData {
     int lastTracked = 0;
 };
 
-ControlTable<ScrollBarData>& Table() {
-    static ControlTable<ScrollBarData> table;
-    return table;
-}
+ControlTable<ScrollBarData> Table() { return {}; }
 
 bool Vertical(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) != 0; }
 
@@ -305,7 +302,6 @@ bool IsScrollBar(HWND hwnd) { return Table().Get(hwnd) != nullptr; }
 }  // namespace
 
 void RegisterScrollBarClass() {
-    Table().Clear();
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ScrollBarProc;
