@@ -69,11 +69,11 @@ void ModalLoop(HWND dialog, const std::shared_ptr<DialogData>& data) {
     --p.modalDepth;
 }
 
-// The dialog's frame placed so that its client area lies where the spec asks,
+// The dialog's frame placed so that its client area lies where its layout puts it,
 // moved onto the screen when it would stick out.
-Rect PlaceDialog(const DialogSpec& spec, HWND owner, DWORD style) {
-    Rect c = spec.client;
-    if (!spec.screenRelative && owner && IsWindow(owner)) {
+Rect PlaceDialog(const DialogLayout& layout, HWND owner, DWORD style) {
+    Rect c = layout.client;
+    if (!layout.screenRelative && owner && IsWindow(owner)) {
         const Rect oc = ClientScreenRect(owner);
         c = Rect{c.left + oc.left, c.top + oc.top, c.right + oc.left, c.bottom + oc.top};
     }
@@ -89,21 +89,21 @@ Rect PlaceDialog(const DialogSpec& spec, HWND owner, DWORD style) {
 
 // Creates the dialog window and its controls, hidden; null when a control
 // cannot be made (its class is unknown, or it refused WM_CREATE).
-HWND CreateDialogWindow(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+HWND CreateDialogWindow(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc,
                         const std::shared_ptr<DialogData>& data) {
     RegisterDialogClass();
-    const DWORD style = (spec.style & ~(WS_VISIBLE | WS_CHILD | WS_DISABLED)) | WS_POPUP;
-    const Rect r = PlaceDialog(spec, owner, style);
-    HWND dialog = CreateWindow(kDialogClass, spec.caption.c_str(), style, SHORT(r.left), SHORT(r.top),
+    const DWORD style = (layout.style & ~(WS_VISIBLE | WS_CHILD | WS_DISABLED)) | WS_POPUP;
+    const Rect r = PlaceDialog(layout, owner, style);
+    HWND dialog = CreateWindow(kDialogClass, layout.caption.c_str(), style, SHORT(r.left), SHORT(r.top),
                                SHORT(r.right - r.left), SHORT(r.bottom - r.top), owner, nullptr, instance, nullptr);
     WindowObject* w = GetWindowObject(dialog);
     if (!w) return nullptr;
     data->proc = proc;
     data->face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     w->dialog = data;
-    SendMessage(dialog, WM_SETFONT, (WPARAM)spec.font, FALSE);
+    SendMessage(dialog, WM_SETFONT, (WPARAM)layout.font, FALSE);
 
-    for (const DialogItemSpec& item : spec.items) {
+    for (const DialogItemLayout& item : layout.items) {
         HWND control = CreateWindow(item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
                                     SHORT(item.rect.left), SHORT(item.rect.top), SHORT(item.rect.right - item.rect.left),
                                     SHORT(item.rect.bottom - item.rect.top), dialog, (HMENU)item.id, instance, nullptr);
@@ -111,7 +111,7 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogSpec& spec, HWND owner, 
             DestroyWindow(dialog);
             return nullptr;
         }
-        SendMessage(control, WM_SETFONT, (WPARAM)spec.font, FALSE);
+        SendMessage(control, WM_SETFONT, (WPARAM)layout.font, FALSE);
         // The template's default push button is the dialog's default.
         if (!data->shownDefault && IsWindow(control) && (DialogCode(control) & DLGC_DEFPUSHBUTTON)) {
             data->defId = item.id;
@@ -124,35 +124,35 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogSpec& spec, HWND owner, 
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-// Reads a template into a spec in pixels: dialog units are a quarter of the
+// Reads a template into a layout in pixels: dialog units are a quarter of the
 // font's average character width across and an eighth of its height down.
-bool SpecFromTemplate(const DialogTemplate& t, DialogSpec* spec, bool* ownsFont) {
+bool SpecFromTemplate(const DialogTemplate& t, DialogLayout* layout, bool* ownsFont) {
     *ownsFont = false;
-    spec->style = t.style;
-    spec->caption = t.caption;
-    spec->screenRelative = (t.style & DS_ABSALIGN) != 0;
+    layout->style = t.style;
+    layout->caption = t.caption;
+    layout->screenRelative = (t.style & DS_ABSALIGN) != 0;
     if ((t.style & DS_SETFONT) && t.pointSize > 0) {
         // Points at 96 pixels per inch, rounded to the nearest pixel; a template
         // asking for a size no screen could show gets the largest the fonts draw.
         const int em = std::clamp((int(t.pointSize) * 96 + 36) / 72, 1, 255);
-        spec->font = CreateFont(-em, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
+        layout->font = CreateFont(-em, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
                                 t.faceName.c_str());
-        *ownsFont = spec->font != nullptr;
+        *ownsFont = layout->font != nullptr;
     }
-    if (!spec->font) spec->font = HFONT(GetStockObject(SYSTEM_FONT));
+    if (!layout->font) layout->font = HFONT(GetStockObject(SYSTEM_FONT));
     int bx = 0, by = 0;
-    if (!FontBaseUnits(spec->font, &bx, &by) || bx <= 0 || by <= 0) return false;
+    if (!FontBaseUnits(layout->font, &bx, &by) || bx <= 0 || by <= 0) return false;
     auto h = [bx](int v) { return v * bx / 4; };
     auto v = [by](int u) { return u * by / 8; };
-    spec->client = Rect{h(t.x), v(t.y), h(t.x) + h(t.cx), v(t.y) + v(t.cy)};
+    layout->client = Rect{h(t.x), v(t.y), h(t.x) + h(t.cx), v(t.y) + v(t.cy)};
     for (const DialogItemTemplate& it : t.items) {
-        DialogItemSpec item;
+        DialogItemLayout item;
         item.className = it.className;
         item.text = it.text.number ? "#" + std::to_string(it.text.number) : it.text.text;
         item.style = it.style;
         item.id = it.id;
         item.rect = Rect{h(it.x), v(it.y), h(it.x) + h(it.cx), v(it.y) + v(it.cy)};
-        spec->items.push_back(std::move(item));
+        layout->items.push_back(std::move(item));
     }
     return true;
 }
@@ -169,10 +169,10 @@ bool CanTakeFocus(HWND control) {
     return w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
 }
 
-int RunDialog(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM param) {
+int RunDialog(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param) {
     if (!P().host || (owner && !IsWindow(owner))) return -1;
     auto data = std::make_shared<DialogData>();
-    HWND dialog = CreateDialogWindow(instance, spec, owner, proc, data);
+    HWND dialog = CreateDialogWindow(instance, layout, owner, proc, data);
     auto cleanUp = [&data] {
         if (data->face) DeleteObject(data->face);
         data->face = nullptr;
@@ -236,11 +236,11 @@ int DialogBoxIndirectParam(HINSTANCE instance, const void* dialogTemplate, DWORD
                            DLGPROC proc, LPARAM param) {
     DialogTemplate t;
     if (!ParseDialogTemplate(static_cast<const uint8_t*>(dialogTemplate), templateSize, &t)) return -1;
-    DialogSpec spec;
+    DialogLayout layout;
     bool ownsFont = false;
     int result = -1;
-    if (SpecFromTemplate(t, &spec, &ownsFont)) result = RunDialog(instance, spec, owner, proc, param);
-    if (ownsFont) DeleteObject(spec.font);
+    if (SpecFromTemplate(t, &layout, &ownsFont)) result = RunDialog(instance, layout, owner, proc, param);
+    if (ownsFont) DeleteObject(layout.font);
     return result;
 }
 

@@ -24,7 +24,7 @@ struct DialogData {
 };
 
 // A control to create, in pixels relative to the dialog's client area.
-struct DialogItemSpec {
+struct DialogItemLayout {
     std::string className;
     std::string text;
     DWORD style = 0;
@@ -34,13 +34,13 @@ struct DialogItemSpec {
 
 // A dialog to create: its client area in pixels (relative to the owner's client
 // area, or the screen), its frame style and caption, its font and its controls.
-struct DialogSpec {
+struct DialogLayout {
     DWORD style = 0;
     std::string caption;
     Rect client{};
     bool screenRelative = false;  // client is in screen pixels (DS_ABSALIGN, or placed by the caller)
     HFONT font = nullptr;         // null: the system font
-    std::vector<DialogItemSpec> items;
+    std::vector<DialogItemLayout> items;
 };
 
 // The dialog manager's state of a window; null for a window that is no dialog.
@@ -48,7 +48,7 @@ DialogData* DialogOf(HWND hwnd);
 
 // Creates the dialog, runs WM_INITDIALOG and its modal loop, and destroys it;
 // the value given to EndDialog, or -1 when the dialog cannot be made.
-int RunDialog(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM param);
+int RunDialog(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param);
 
 // What a control says it wants from the dialog keyboard (WM_GETDLGCODE).
 UINT DialogCode(HWND control, const MSG* msg = nullptr);

@@ -96,11 +96,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const int margin = bx * 2, gap = by;
     const bool hasIcon = IconOf(type) != nullptr;
 
-    DialogSpec spec;
-    spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    spec.caption = caption ? caption : "Error";
-    spec.font = font;
-    spec.screenRelative = true;
+    DialogLayout layout;
+    layout.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    layout.caption = caption ? caption : "Error";
+    layout.font = font;
+    layout.screenRelative = true;
 
     // The text, word-wrapped at about two thirds of the screen.
     const int maxText = std::max(bx * 10, std::min(sw * 2 / 3, 400));
@@ -118,28 +118,28 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     for (const ButtonKind& k : kinds) bw = std::max(bw, int(MeasureText(font, k.text, sw, DT_SINGLELINE).right) + 2 * bx);
     const int bh = 14 * by / 8, bgap = 6 * bx / 4;
     const int rowWidth = int(kinds.size()) * bw + (int(kinds.size()) - 1) * bgap;
-    const int captionWidth = MeasureText(font, spec.caption.c_str(), sw, DT_SINGLELINE | DT_NOPREFIX).right + 3 * by;
+    const int captionWidth = MeasureText(font, layout.caption.c_str(), sw, DT_SINGLELINE | DT_NOPREFIX).right + 3 * by;
 
     const int width = std::max({textLeft + t.right + margin, rowWidth + 2 * margin, captionWidth});
     const int rowTop = bodyBottom + gap;
     const int height = rowTop + bh + gap * 3 / 4;
-    const Rect in = FrameInsets(spec.style);
+    const Rect in = FrameInsets(layout.style);
     const int left = (sw - width - in.left - in.right) / 2 + in.left;
     const int top = (sh - height - in.top - in.bottom) / 2 + in.top;
-    spec.client = Rect{left, top, left + width, top + height};
+    layout.client = Rect{left, top, left + width, top + height};
 
     if (hasIcon)
-        spec.items.push_back({"Static", "", WS_VISIBLE | SS_ICON, kIconId, Rect{margin, gap, margin + kIconSize, gap + kIconSize}});
-    spec.items.push_back({"Static", text ? text : "", WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, kTextId,
+        layout.items.push_back({"Static", "", WS_VISIBLE | SS_ICON, kIconId, Rect{margin, gap, margin + kIconSize, gap + kIconSize}});
+    layout.items.push_back({"Static", text ? text : "", WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, kTextId,
                           Rect{textLeft, textTop, textLeft + t.right, textTop + textHeight}});
     const size_t def = std::min<size_t>((type & 0x0F00) >> 8, kinds.size() - 1);
     int x = (width - rowWidth) / 2;
     for (size_t i = 0; i < kinds.size(); ++i) {
         DWORD style = WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        spec.items.push_back({"Button", kinds[i].text, style, kinds[i].id, Rect{x, rowTop, x + bw, rowTop + bh}});
+        layout.items.push_back({"Button", kinds[i].text, style, kinds[i].id, Rect{x, rowTop, x + bw, rowTop + bh}});
         x += bw + bgap;
     }
-    const int result = RunDialog(nullptr, spec, owner, MessageBoxProc, LPARAM(LONG(type)));
+    const int result = RunDialog(nullptr, layout, owner, MessageBoxProc, LPARAM(LONG(type)));
     return result < 0 ? 0 : result;
 }
 

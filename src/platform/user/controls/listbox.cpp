@@ -509,9 +509,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return found;
     }
     case LB_DIR: {
-        LPCSTR spec = (LPCSTR)lParam;
+        LPCSTR pathPattern = (LPCSTR)lParam;
         std::vector<std::string> names;
-        if (!spec || !ListDosDirectory(spec, wParam, &names)) return LB_ERR;
+        if (!pathPattern || !ListDosDirectory(pathPattern, wParam, &names)) return LB_ERR;
         return AddMany(hwnd, std::move(names));
     }
     case LB_GETTOPINDEX: {

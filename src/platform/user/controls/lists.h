@@ -75,7 +75,7 @@ bool MatchWildcard(std::string_view name, std::string_view pattern);
 // pattern (several patterns may be separated by ';'), "[dir]" and "[..]" with
 // DDL_DIRECTORY, "[-x-]" for every drive with DDL_DRIVES, only directories
 // and drives with DDL_EXCLUSIVE. False when the directory cannot be read.
-bool ListDosDirectory(std::string_view spec, UINT attributes, std::vector<std::string>* out);
+bool ListDosDirectory(std::string_view pathPattern, UINT attributes, std::vector<std::string>* out);
 // The drive letters that exist: those mapped to host folders, and Z:.
 std::vector<char> DosDrives();
 

@@ -145,16 +145,16 @@ std::vector<char> DosDrives() {
     return drives;
 }
 
-bool ListDosDirectory(std::string_view spec, UINT attributes, std::vector<std::string>* out) {
+bool ListDosDirectory(std::string_view pathPattern, UINT attributes, std::vector<std::string>* out) {
     // The directory is what comes before the last separator (or after a drive's colon).
-    std::string_view dir, patterns = spec;
-    const size_t cut = spec.find_last_of("\\/");
+    std::string_view dir, patterns = pathPattern;
+    const size_t cut = pathPattern.find_last_of("\\/");
     if (cut != std::string_view::npos) {
-        dir = spec.substr(0, cut + 1);
-        patterns = spec.substr(cut + 1);
-    } else if (spec.size() >= 2 && spec[1] == ':') {
-        dir = spec.substr(0, 2);
-        patterns = spec.substr(2);
+        dir = pathPattern.substr(0, cut + 1);
+        patterns = pathPattern.substr(cut + 1);
+    } else if (pathPattern.size() >= 2 && pathPattern[1] == ':') {
+        dir = pathPattern.substr(0, 2);
+        patterns = pathPattern.substr(2);
     }
     if (patterns.empty()) patterns = "*.*";
     std::string dosDir(dir);
