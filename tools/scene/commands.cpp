@@ -117,6 +117,9 @@ bool ParseOptions(const std::vector<std::string>& args, size_t from, const std::
                 *error = "unknown option " + a;
                 return false;
             }
+        } else if (a.size() > 1 && a[0] == '-') {
+            *error = "unknown option " + a;
+            return false;
         } else {
             o->positional.push_back(a);
         }
