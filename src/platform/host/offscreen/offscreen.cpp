@@ -161,8 +161,8 @@ public:
         CheckTimeLimit();
     }
 
-    // Frames are presented only to be recorded, on the virtual clock.
-    bool FrameDue() override { return recorder_ && recorder_->Due(MillisSinceStart()); }
+    // Frames are presented only to be recorded, on the virtual clock, and only when something changed.
+    bool FrameDue(bool changed) override { return changed && recorder_ && recorder_->Due(MillisSinceStart()); }
     void Present(const Frame& frame) override {
         if (recorder_) recorder_->Take(frame, MillisSinceStart());
     }
