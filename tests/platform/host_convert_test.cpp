@@ -176,3 +176,38 @@ TEST(HostConvert, PointsMapBackToSourcePixelsAndClampAtTheBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// Strips for a staging image: together they cover the rectangle exactly once,
+// each holds at most the bytes given (at least one pixel), whole rows when a
+// row fits.
+TEST(HostConvert, StripsCoverTheRectangleOnceWithinTheStagingSize) {
+    struct Case {
+        Rect r;
+        size_t maxBytes;
+        int expectedStrips;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 10}, 100 * 4 * 10, 1},   // all at once
+        {{5, 3, 105, 13}, 100 * 4 * 3, 4},    // 3, 3, 3 and 1 rows
+        {{0, 0, 10, 2}, 4 * 4, 6},            // a row wider than the room: pieces of 4, 4 and 2
+        {{0, 0, 7, 1}, 1, 7},                 // less room than a pixel: a pixel at a time
+        {{4, 4, 4, 9}, 1024, 0},              // empty
+    };
+    for (const Case& c : cases) {
+        const int w = c.r.right - c.r.left, h = c.r.bottom - c.r.top;
+        std::vector<int> covered(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0);
+        int strips = 0;
+        lv::host::ForEachStrip(c.r, c.maxBytes, [&](const Rect& s) {
+            ++strips;
+            EXPECT_LE(size_t(s.right - s.left) * size_t(s.bottom - s.top) * 4, std::max<size_t>(c.maxBytes, 4));
+            for (int y = s.top; y < s.bottom; ++y)
+                for (int x = s.left; x < s.right; ++x) ++covered[size_t(y - c.r.top) * size_t(w) + size_t(x - c.r.left)];
+        });
+        EXPECT_EQ(strips, c.expectedStrips) << c.r.left << "," << c.r.top << " max " << c.maxBytes;
+        for (int n : covered) EXPECT_EQ(n, 1);
+    }
+}
+
+}  // namespace

@@ -60,18 +60,21 @@ static void FillLut(const Frame& frame, uint32_t orMask, uint32_t* lut) {
 }
 
 void ConvertFrameRect(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    ConvertFrameRectTo(frame, r, dst + size_t(r.top) * dstPitch + size_t(r.left) * 4, dstPitch, orMask);
+}
+
+void ConvertFrameRectTo(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return;
     if (frame.indexed) {
         uint32_t lut[256];
         FillLut(frame, orMask, lut);
         ConvertIndexed(frame.pixels + size_t(r.top) * frame.pitch + size_t(r.left), frame.pitch, lut,
-                       reinterpret_cast<uint32_t*>(dst + size_t(r.top) * dstPitch + size_t(r.left) * 4), dstPitch, w,
-                       h);
+                       reinterpret_cast<uint32_t*>(dst), dstPitch, w, h);
     } else {
         CopyPixels32(frame.pixels + size_t(r.top) * frame.pitch + size_t(r.left) * 4, frame.pitch,
-                     reinterpret_cast<uint32_t*>(dst + size_t(r.top) * dstPitch + size_t(r.left) * 4), dstPitch, w, h,
-                     orMask);
+                     reinterpret_cast<uint32_t*>(dst), dstPitch, w, h, orMask);
     }
 }
 
@@ -123,15 +126,22 @@ void NearestScaler::MapPoint(int dx, int dy, int* sx, int* sy) const {
 Rect NearestScaler::ScaleRect(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch,
                               uint32_t orMask) const {
     Rect out = MapRect(r);
+    if (out.right <= out.left || out.bottom <= out.top) return Rect{};
+    ScaleInto(frame, out, dst + size_t(out.top) * dstPitch + size_t(out.left) * 4, dstPitch, orMask);
+    return out;
+}
+
+void NearestScaler::ScaleInto(const Frame& frame, const Rect& out, uint8_t* dst, size_t dstPitch,
+                              uint32_t orMask) const {
     int w = out.right - out.left;
-    if (w <= 0 || out.bottom <= out.top) return Rect{};
+    if (w <= 0 || out.bottom <= out.top) return;
     uint32_t lut[256];
     if (frame.indexed) FillLut(frame, orMask, lut);
     const int* cols = colSource_.data() + (out.left - view_.x);
     const uint8_t* previousSource = nullptr;
     const uint8_t* previousRow = nullptr;
     for (int y = out.top; y < out.bottom; ++y) {
-        uint8_t* row = dst + size_t(y) * dstPitch + size_t(out.left) * 4;
+        uint8_t* row = dst + size_t(y - out.top) * dstPitch;
         const uint8_t* srcRow = frame.pixels + size_t(rowSource_[size_t(y - view_.y)]) * frame.pitch;
         if (srcRow == previousSource) {
             // A source row repeated downwards: copy the row just made.
@@ -151,7 +161,6 @@ Rect NearestScaler::ScaleRect(const Frame& frame, const Rect& r, uint8_t* dst, s
         previousSource = srcRow;
         previousRow = row;
     }
-    return out;
 }
 
 }  // namespace lv::host
