@@ -58,9 +58,12 @@ public:
     void WaitForInput() override;
     void WaitUntil(uint32_t deadlineTicks) override;
 
-    // At most one frame a refresh, and none while nothing changed and the window needs nothing.
+    // At most one frame a refresh, and none while nothing changed and neither the window
+    // nor the recording (which takes frames at the points of its grid) needs one.
     bool FrameDue(bool changed) override {
-        return (changed || redrawAll_ || surfaceLost_) && frames_.Due(MonotonicNs());
+        const bool wanted = changed || redrawAll_ || surfaceLost_ ||
+                            (recorder_ && recorder_->Due(SDL_GetTicks64() - recordStart_));
+        return wanted && frames_.Due(MonotonicNs());
     }
     void Present(const Frame& frame) override;
 
@@ -158,12 +161,6 @@ bool SdlBackend::Open(std::string* error) {
     frames_.SetRate(hz > 0 ? hz : kDefaultRefreshHz);
 
     if (settings_.ticksSet) tickOffset_ = uint64_t(settings_.startTicks) - SDL_GetTicks64();
-    static constexpr SDL_SystemCursor kShapes[] = {
-        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_SIZENWSE,
-        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL,
-    };
-    static_assert(std::size(kShapes) == std::tuple_size_v<decltype(cursors_)>);
-    for (size_t i = 0; i < cursors_.size(); ++i) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
     // Characters come as text, so that every keyboard layout types what its keys say.
     SDL_StartTextInput();
     CursorPosition(&lastX_, &lastY_);
@@ -458,8 +455,19 @@ void SdlBackend::Present(const Frame& frame) {
 void SdlBackend::SetCursor(CursorShape shape, bool visible) {
     // A daemon's window keeps the daemon's cursor.
     if (!window_ || foreign_) return;
+    // Each shape is made when first shown: loading a themed cursor reads files,
+    // and run mode hides the cursor from the start.
+    static constexpr SDL_SystemCursor kShapes[] = {
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_SIZENWSE,
+        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL,
+    };
+    static_assert(std::size(kShapes) == std::tuple_size_v<decltype(cursors_)>);
     const size_t i = static_cast<size_t>(shape);
-    SDL_Cursor* c = i < cursors_.size() ? cursors_[i] : nullptr;
+    SDL_Cursor* c = nullptr;
+    if (i < cursors_.size() && visible) {
+        if (!cursors_[i]) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
+        c = cursors_[i];
+    }
     if (c) SDL_SetCursor(c);
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
