@@ -2,6 +2,10 @@
 // into a small staging image and put into the window strip by strip; the X
 // server keeps the window's pixels, so the program keeps no copy of its own.
 //
+// Rows of one colour (the black screen of a first frame, a desktop) are not
+// converted at all: the X server fills them, so a frame that is mostly one
+// colour costs a few requests and no round trip.
+//
 // The staging image is one shared-memory segment in two halves. Strips are
 // packed one after another into a half; when a half is full the other is
 // used, after the X server has finished reading it (one round trip, and only
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace lv::host::sdl {
@@ -66,6 +71,7 @@ public:
 
 private:
     bool AttachShared();
+    void Send(const Frame& frame, const NearestScaler& scaler, const Rect& source);
     uint8_t* Reserve(size_t bytes);
     void Settle(int half);
     void Put(const Rect& out, uint8_t* pixels);
@@ -83,7 +89,26 @@ private:
     int half_ = 0;
     size_t used_ = 0;                // bytes of the current half handed out
     unsigned long lastPut_[2] = {};  // request number of the last put from each half; 0 when read
+    unsigned long foreground_ = 0;   // the GC's fill colour
 };
+
+// Whether row y of the frame holds one value from left to right; its colour in *colour.
+bool UniformRow(const Frame& f, int y, int left, int right, uint32_t* colour) {
+    const uint8_t* row = f.pixels + size_t(y) * f.pitch;
+    if (f.indexed) {
+        const uint8_t v = row[left];
+        for (int x = left + 1; x < right; ++x)
+            if (row[x] != v) return false;
+        *colour = f.palette[v] & 0xFFFFFFu;
+        return true;
+    }
+    const uint8_t* first = row + size_t(left) * 4;
+    if (right - left > 1 && std::memcmp(first, first + 4, size_t(right - left - 1) * 4) != 0) return false;
+    uint32_t v;
+    std::memcpy(&v, first, 4);
+    *colour = v & 0xFFFFFFu;
+    return true;
+}
 
 X11Presenter::~X11Presenter() {
     if (image_) {
@@ -129,6 +154,7 @@ bool X11Presenter::Open(SDL_Window* window, std::string* why) {
         return false;
     }
     XSetForeground(dpy_, gc_, orMask_);  // black, for the border around a scaled picture
+    foreground_ = orMask_;
     if (AttachShared()) {
         image_ = XShmCreateImage(dpy_, a.visual, unsigned(a.depth), ZPixmap, reinterpret_cast<char*>(staging_),
                                  &segment_, 1, 1);
@@ -213,6 +239,10 @@ void X11Presenter::Show(const Frame& frame, const NearestScaler& scaler, const R
     if (all) {
         rects = &whole;
         count = 1;
+        if (foreground_ != orMask_) {
+            foreground_ = orMask_;
+            XSetForeground(dpy_, gc_, foreground_);
+        }
         const Viewport& v = scaler.View();
         // The black border around a picture of another aspect ratio, drawn by the server.
         if (v.y > 0) XFillRectangle(dpy_, window_, gc_, 0, 0, unsigned(width_), unsigned(v.y));
@@ -222,25 +252,52 @@ void X11Presenter::Show(const Frame& frame, const NearestScaler& scaler, const R
         if (v.x + v.width < width_)
             XFillRectangle(dpy_, window_, gc_, v.x + v.width, v.y, unsigned(width_ - v.x - v.width), unsigned(v.height));
     }
-    const bool identity = scaler.Identity();
-    const Rect window{0, 0, width_, height_};
     for (size_t i = 0; i < count; ++i) {
         const Rect r = ClipToFrame(frame, rects[i]);
         if (r.right <= r.left || r.bottom <= r.top) continue;
-        Rect out = identity ? r : scaler.MapRect(r);
-        out = Rect{std::max(out.left, window.left), std::max(out.top, window.top), std::min(out.right, window.right),
-                   std::min(out.bottom, window.bottom)};
-        ForEachStrip(out, kStagingHalfBytes, [&](const Rect& s) {
-            const size_t pitch = size_t(s.right - s.left) * 4;
-            uint8_t* p = Reserve(pitch * size_t(s.bottom - s.top));
-            if (identity)
-                ConvertFrameRectTo(frame, s, p, pitch, orMask_);
-            else
-                scaler.ScaleInto(frame, s, p, pitch, orMask_);
-            Put(s, p);
-        });
+        // Bands of rows: those of one colour, the same in every row, are filled by the
+        // server; the rest are converted and sent.
+        int top = r.top;
+        while (top < r.bottom) {
+            uint32_t colour = 0, next = 0;
+            int bottom = top + 1;
+            if (UniformRow(frame, top, r.left, r.right, &colour)) {
+                while (bottom < r.bottom && UniformRow(frame, bottom, r.left, r.right, &next) && next == colour) ++bottom;
+                Rect out = scaler.Identity() ? Rect{r.left, top, r.right, bottom}
+                                             : scaler.MapRect(Rect{r.left, top, r.right, bottom});
+                out = Rect{std::max(out.left, 0), std::max(out.top, 0), std::min(out.right, width_),
+                           std::min(out.bottom, height_)};
+                if (out.right > out.left && out.bottom > out.top) {
+                    if (foreground_ != (colour | orMask_)) {
+                        foreground_ = colour | orMask_;
+                        XSetForeground(dpy_, gc_, foreground_);
+                    }
+                    XFillRectangle(dpy_, window_, gc_, out.left, out.top, unsigned(out.right - out.left),
+                                   unsigned(out.bottom - out.top));
+                }
+            } else {
+                while (bottom < r.bottom && !UniformRow(frame, bottom, r.left, r.right, &next)) ++bottom;
+                Send(frame, scaler, Rect{r.left, top, r.right, bottom});
+            }
+            top = bottom;
+        }
     }
     XFlush(dpy_);
+}
+
+void X11Presenter::Send(const Frame& frame, const NearestScaler& scaler, const Rect& source) {
+    const bool identity = scaler.Identity();
+    Rect out = identity ? source : scaler.MapRect(source);
+    out = Rect{std::max(out.left, 0), std::max(out.top, 0), std::min(out.right, width_), std::min(out.bottom, height_)};
+    ForEachStrip(out, kStagingHalfBytes, [&](const Rect& s) {
+        const size_t pitch = size_t(s.right - s.left) * 4;
+        uint8_t* p = Reserve(pitch * size_t(s.bottom - s.top));
+        if (identity)
+            ConvertFrameRectTo(frame, s, p, pitch, orMask_);
+        else
+            scaler.ScaleInto(frame, s, p, pitch, orMask_);
+        Put(s, p);
+    });
 }
 
 }  // namespace
