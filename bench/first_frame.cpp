@@ -4,7 +4,9 @@
 // this way, the saver and its peers alike.
 //
 // Usage: first_frame [--settle MS] [--timeout MS] -- COMMAND [ARGS...]
-//   Prints "first MS" (exec to the first change of the screen) and, with
+//   Prints "first MS" (exec to the first change of the screen), "cpu MS" (the
+//   CPU time the program had used by then, all its threads: on a busy
+//   machine wall time counts the waits for a core too) and, with
 //   --settle, "settled MS": the time of the last change before the screen
 //   stood still for that long (a dialog fully drawn). The command is then
 //   ended with SIGTERM. Exit code 0, or 1 when nothing was drawn in time.
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 
 namespace {
@@ -27,6 +30,24 @@ double NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// CPU time of every thread of a process so far, in ms (from the scheduler's own accounting).
+double CpuMs(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            if (FILE* f = std::fopen((dir + "/" + e->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long run = 0;
+                if (std::fscanf(f, "%llu", &run) == 1) ns += double(run);
+                std::fclose(f);
+            }
+        }
+        closedir(d);
+    }
+    return ns / 1e6;
 }
 
 int Usage() {
@@ -83,7 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    double first = -1, last = -1;
+    double first = -1, last = -1, cpu = -1;
     const int fd = ConnectionNumber(dpy);
     for (;;) {
         while (XPending(dpy)) {
@@ -91,7 +112,10 @@ int main(int argc, char** argv) {
             XNextEvent(dpy, &e);
             if (e.type == eventBase + XDamageNotify) {
                 const double t = NowMs() - start;
-                if (first < 0) first = t;
+                if (first < 0) {
+                    first = t;
+                    cpu = CpuMs(child);
+                }
                 last = t;
                 XDamageSubtract(dpy, damage, None, None);  // report the next change too
             }
@@ -112,6 +136,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("first %.1f\n", first);
+    std::printf("cpu %.1f\n", cpu);
     if (settleMs > 0) std::printf("settled %.1f\n", last);
     return 0;
 }

@@ -7,7 +7,9 @@
 #   configure     lumivar -c: the Setup dialog fully drawn (the last change
 #                 before the screen stands still for 300 ms)
 # The cases run in turn RUNS times; min and median of each, and the ratios of
-# the medians to swirl's, are printed.
+# the medians to swirl's, are printed: of the wall time, and of the CPU time
+# the program had used by its first frame (on a busy machine the wall time
+# counts the waits for a core too).
 #
 # Usage: bench/startup_compare.sh [build dir] [runs]
 #   LUMIVAR_BENCH_DISPLAY=76   the X display number used
@@ -37,13 +39,18 @@ time_it() {
   local name=$1 field=$2
   shift 2
   local ms
-  ms=$(DISPLAY=:$display LUMIVAR_WINDIR="$work/windows" "$probe" "$@" | awk -v f="$field" '$1 == f { print $2 }')
+  local out
+  out=$(DISPLAY=:$display LUMIVAR_WINDIR="$work/windows" "$probe" "$@" || true)
+  ms=$(awk -v f="$field" '$1 == f { print $2 }' <<<"$out")
   [ -n "$ms" ] && echo "$name $ms" >>"$work/results"
+  ms=$(awk '$1 == "cpu" { print $2 }' <<<"$out")
+  [ -n "$ms" ] && echo "$name $ms" >>"$work/cpu"
   sleep 0.2  # the screen settles before the next program starts
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs, cases in turn"
 : >"$work/results"
+: >"$work/cpu"
 for ((r = 0; r < runs; r++)); do
   time_it lumivar first -- "$lumivar"
   time_it swirl first -- "$swirl"
@@ -61,7 +68,7 @@ awk '
       for (j = 1; j <= m; j++) a[j] = v[c, j]
       sort(a, m); lo[c] = a[1]; med[c] = median(a, m)
     }
-    printf "exec to first frame, ms (1920x1080 Xvfb, no window manager):\n"
+    printf "%s\n", title
     for (i = 1; i <= k; i++) {
       c = order[i]
       printf "  %-14s min %7.1f  median %7.1f", c, lo[c], med[c]
@@ -70,5 +77,25 @@ awk '
       if (c == "lumivar-setup") printf "   (Setup on screen)"
       printf "\n"
     }
-  }' "$work/results"
+  }' title="exec to first frame, wall ms (1920x1080 Xvfb, no window manager):" "$work/results"
+awk '
+  function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t } }
+  function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+  { n[$1]++; v[$1, n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
+  END {
+    for (i = 1; i <= k; i++) {
+      c = order[i]; m = n[c]
+      for (j = 1; j <= m; j++) a[j] = v[c, j]
+      sort(a, m); lo[c] = a[1]; med[c] = median(a, m)
+    }
+    printf "%s\n", title
+    for (i = 1; i <= k; i++) {
+      c = order[i]
+      printf "  %-14s min %7.1f  median %7.1f", c, lo[c], med[c]
+      if (c == "lumivar" && med["swirl"] > 0) printf "   / swirl %.2f", med[c] / med["swirl"]
+      if (c == "lumivar-root" && med["swirl-root"] > 0) printf "   / swirl -root %.2f", med[c] / med["swirl-root"]
+      if (c == "lumivar-setup") printf "   (Setup on screen)"
+      printf "\n"
+    }
+  }' title="CPU time used by the first frame, ms (all threads):" "$work/cpu"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
