@@ -1,6 +1,7 @@
 // Converting the emulated screen to 32-bit host pixels, at its own size and scaled.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "host/convert.h"
@@ -207,6 +208,35 @@ TEST(HostConvert, StripsCoverTheRectangleOnceWithinTheStagingSize) {
         });
         EXPECT_EQ(strips, c.expectedStrips) << c.r.left << "," << c.r.top << " max " << c.maxBytes;
         for (int n : covered) EXPECT_EQ(n, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of every width around the 64 pixels that the wide path takes at a time,
+// from any starting column, give each pixel its table entry, all four bytes.
+TEST(HostConvert, WideRowsGiveEveryPixelItsTableEntry) {
+    std::mt19937 rng(99);
+    uint32_t lut[256];
+    for (uint32_t& c : lut) c = uint32_t(rng());
+    constexpr int kPitch = 300, kRows = 3;
+    std::vector<uint8_t> src(size_t(kPitch) * kRows);
+    for (uint8_t& b : src) b = uint8_t(rng());
+    for (int offset : {0, 1, 5}) {
+        for (int w : {63, 64, 65, 127, 128, 129, 200, 291}) {
+            std::vector<uint32_t> out(size_t(w + 2) * kRows, kUntouched);
+            lv::host::ConvertIndexed(src.data() + offset, kPitch, lut, out.data() + 1, size_t(w + 2) * 4, w, kRows);
+            for (int y = 0; y < kRows; ++y) {
+                const uint32_t* row = out.data() + size_t(y) * size_t(w + 2);
+                EXPECT_EQ(row[0], kUntouched);
+                EXPECT_EQ(row[w + 1], kUntouched);
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(row[x + 1], lut[src[size_t(y) * kPitch + size_t(offset + x)]])
+                        << "width " << w << " offset " << offset << " at " << x << "," << y;
+            }
+        }
     }
 }
 
