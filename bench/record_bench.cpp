@@ -190,7 +190,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.benchmark_name().find("Encode") != std::string::npos
+                times[r.run_name.function_name] = r.run_name.function_name.find("Encode") != std::string::npos
                                                 ? r.GetAdjustedRealTime()
                                                 : r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
