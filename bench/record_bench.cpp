@@ -118,7 +118,7 @@ void BM_SpriteOnly_RecordAndEncode(benchmark::State& state) {
         ms += 100;
     }
 }
-BENCHMARK(BM_SpriteOnly_RecordAndEncode)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SpriteOnly_RecordAndEncode)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_SpriteOnly_Present(benchmark::State& state) {
     Screen8 screen;
@@ -168,7 +168,7 @@ void BM_PaletteCycle_RecordAndEncode(benchmark::State& state) {
         ms += 100;
     }
 }
-BENCHMARK(BM_PaletteCycle_RecordAndEncode)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PaletteCycle_RecordAndEncode)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_PaletteCycle_Present(benchmark::State& state) {
     Screen8 screen;
@@ -183,16 +183,14 @@ void BM_PaletteCycle_Present(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteCycle_Present)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratios:
-// CPU time, except for the encoding cases, whose work is on another thread.
+// Prints as usual and keeps each benchmark's CPU time per iteration for the
+// ratios (the encoding cases count the process's CPU, the encoder's thread included).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.run_name.function_name] = r.run_name.function_name.find("Encode") != std::string::npos
-                                                ? r.GetAdjustedRealTime()
-                                                : r.GetAdjustedCPUTime();
+                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
