@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libpng-dev libx11-dev
+  libsdl2-dev libpng-dev libx11-dev libxext-dev libxdamage-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 binutils-mingw-w64-x86-64
   libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev

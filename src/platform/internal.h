@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/entry_tiles.h"
 #include "handles.h"
 #include "host/host.h"
 #include "winapi.h"
@@ -39,6 +40,18 @@ struct Surface {
     Rect Bounds() const { return Rect{0, 0, width, height}; }
 };
 
+// Pixels saved from a rectangle of the screen (under a window of a
+// CS_SAVEBITS class). A row of one value, such as the black screen under the
+// saver's own full-screen window, is kept as that value alone.
+struct SavedScreenBits {
+    int width = 0, height = 0, bytesPerPixel = 1;
+    Rect area{};                      // the part of the screen saved, in screen pixels
+    std::vector<uint32_t> rowValue;   // per row of area: its one value, when it has one
+    std::vector<size_t> rowStart;     // per row: where its pixels start in bytes, or kUniformRow
+    std::vector<uint8_t> bytes;
+    static constexpr size_t kUniformRow = ~size_t(0);
+};
+
 // The emulated display: the screen surface, the hardware palette and what
 // changed since the last presentation.
 struct Display {
@@ -47,9 +60,16 @@ struct Display {
     std::array<uint32_t, 256> hardware{};   // 0x00RRGGBB per hardware entry
     std::array<bool, 256> inUse{};           // static colours and entries given out
     HPALETTE foreground = nullptr;           // the palette realised in the foreground
-    bool paletteChanged = true;              // the whole screen must be converted again
+    bool paletteChanged = true;              // hardware entries changed since the last frame
     std::vector<Rect> dirty;                 // changed since the last frame
     Rect dirtyBounds{};
+    // What the host was last given (gdi/display.cpp): whether it has had a
+    // frame at all, the colours it shows, the entries each tile uses and the
+    // rectangles of the frame being handed over.
+    bool presented = false;
+    std::array<uint32_t, 256> shownPalette{};
+    EntryTiles entryTiles;
+    std::vector<Rect> frameRects;
 
     // Records that a rectangle of the screen changed.
     void MarkDirty(const Rect& r);
@@ -342,10 +362,14 @@ void FillScreenRect(const Rect& r, HBRUSH brush);
 // The screen-format value that draws a colour in a DC with the DC's palette.
 uint32_t ResolveColor(const DcObject& dc, COLORREF color);
 // Copies a rectangle of the screen out (to save the pixels under a popup) and back.
-void SaveScreenBits(const Rect& r, Surface* out);
-void RestoreScreenBits(const Rect& r, const Surface& saved);
-// The frame of the current screen for presentation.
+void SaveScreenBits(const Rect& r, SavedScreenBits* out);
+void RestoreScreenBits(const Rect& r, const SavedScreenBits& saved);
+// The frame of the current screen for presentation: with withDirty, what
+// changed since the last frame (drawing, and the pixels whose palette entries
+// took new colours), else the whole screen.
 host::Frame CurrentFrame(bool withDirty);
+// True when the screen changed since the last frame handed to the host.
+bool ScreenChanged();
 // Forget the dirty list after a presentation.
 void ClearDirty();
 

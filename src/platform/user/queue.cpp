@@ -71,7 +71,7 @@ int g_sendDepth = 0;
 
 void PresentIfDue() {
     PlatformState& p = P();
-    if (!p.host || !p.host->FrameDue()) return;
+    if (!p.host || !p.host->FrameDue(ScreenChanged())) return;
     p.host->Present(CurrentFrame(true));
     ClearDirty();
 }
