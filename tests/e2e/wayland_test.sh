@@ -72,10 +72,13 @@ trap cleanup EXIT
 session() {
   as_cmd=("${as_user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work" XDG_RUNTIME_DIR="$run"
     WAYLAND_DISPLAY="$wl" SWAYSOCK="$sock" LUMIVAR_WINDIR="$work/windows" LUMIVAR_TIME=42)
-  local v
-  for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [ -n "${!v:-}" ] && as_cmd+=("$v=${!v}")
-  done
+  # Under AddressSanitizer the saver is checked for memory errors but not for
+  # leaks: on Wayland, SDL draws through the EGL driver it loads, which keeps
+  # allocations until exit and is unloaded before the leak check runs, so that
+  # they cannot even be named. The X11 and off-screen tests check for leaks.
+  [ -n "${ASAN_OPTIONS:-}" ] && as_cmd+=("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0")
+  [ -n "${UBSAN_OPTIONS:-}" ] && as_cmd+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
+  return 0
 }
 as() { "${as_cmd[@]}" "$@"; }
 
