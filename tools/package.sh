@@ -24,8 +24,10 @@ tar -C "$root" --exclude=./.git --exclude='./build*' --exclude='./obj-*' --exclu
   --exclude=./debian/.debhelper --exclude=./debian/tmp -cf - . | tar -C "$src" -xf -
 
 (cd "$src" && dpkg-buildpackage -b -us -uc)
-rm -f "$out"/lumivar_*.deb "$out"/lumivar_*.changes "$out"/lumivar_*.buildinfo
-mv "$out"/src/lumivar_*.deb "$out"/src/lumivar_*.changes "$out"/src/lumivar_*.buildinfo "$out"/
+# The package, its debugging symbols' package (lumivar-dbgsym), and the
+# .changes and .buildinfo that name them.
+rm -f "$out"/lumivar*_*.deb "$out"/lumivar_*.changes "$out"/lumivar_*.buildinfo
+mv "$out"/src/lumivar*_*.deb "$out"/src/lumivar_*.changes "$out"/src/lumivar_*.buildinfo "$out"/
 changes=$(ls "$out"/lumivar_*.changes)
 deb=$(ls "$out"/lumivar_*.deb)
 
