@@ -7,7 +7,8 @@
 #   - SIGTERM ends it with 0;
 #   - the compositor ending ends it with one line on stderr and exit code 4;
 #   - SIGTERM and the compositor's end together, LUMIVAR_WAYLAND_RACE_RUNS times
-#     (default 5): it ends with 0 or 4, never by a signal, and says nothing else.
+#     (default 5), the saver or the compositor signalled first in turn: it ends
+#     with 0 or 4, never by a signal, and says nothing else.
 #
 # sway refuses to run as root: run as root, the test runs sway and the saver as
 # the user nobody (LUMIVAR_E2E_USER names another), with a runtime folder of its
@@ -235,7 +236,8 @@ for ((r = 1; r <= races; r++)); do
   if ! wait_for 100 saver_fullscreen; then
     fail "race run $r: the saver's window did not become full-screen"; bad=1; stop_all; break
   fi
-  kill -TERM "$saver_pid" "$sway_pid"
+  # Both signals at once, the order turned about on every other run.
+  if ((r % 2)); then kill -TERM "$saver_pid" "$sway_pid"; else kill -TERM "$sway_pid" "$saver_pid"; fi
   wait "$sway_pid" 2>/dev/null
   sway_pid=
   if ! wait_saver; then
