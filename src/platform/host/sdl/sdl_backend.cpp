@@ -19,6 +19,7 @@
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
+#include "host/sdl/wayland_watch.h"
 #include "host/sdl/x11_root.h"
 #include "host/sdl/x11_watch.h"
 #include "host/sdl/x11_window.h"
@@ -330,7 +331,11 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
     using T = InputEvent::Type;
     *event = InputEvent{};
     switch (e.type) {
-        case SDL_QUIT: event->type = T::Quit; return true;
+        case SDL_QUIT:
+            // On Wayland SDL says a lost compositor this way: that ends the run as a lost display.
+            sdl::EndIfWaylandLost(window_);
+            event->type = T::Quit;
+            return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
