@@ -436,6 +436,11 @@ void FillScreenRegion(const Region& area, HBRUSH brush);
 void PumpHostEvents();
 // Turns one host input event into messages (or activation, or the end of the program).
 void TranslateHostEvent(const host::InputEvent& e);
+// Sends in progress, one inside the other. Past kMaxSendDepth a send is
+// refused (it returns 0), so that a runaway chain of sends ends there rather
+// than in a stack overflow.
+constexpr int kMaxSendDepth = 256;
+int SendDepth();
 // Presents a frame when the host wants one.
 void PresentIfDue();
 // Queues an input message for a window, and what becomes of it should the

@@ -80,6 +80,8 @@ int g_sendDepth = 0;
 
 }  // namespace
 
+int SendDepth() { return g_sendDepth; }
+
 void PresentIfDue() {
     PlatformState& p = P();
     if (!p.host || !p.host->FrameDue()) return;
@@ -128,7 +130,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w || !w->proc) return 0;
     // A runaway chain of sends ends here rather than in a stack overflow.
-    if (g_sendDepth >= 256) return 0;
+    if (g_sendDepth >= kMaxSendDepth) return 0;
     WNDPROC proc = w->proc;
     FarPointerScope pointer(lParam);
     ++g_sendDepth;
