@@ -197,6 +197,18 @@ struct WindowObject {
     std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
+// A message waiting in the queue. Input from the host also says what becomes of
+// it when, by the time it is taken out, its window no longer takes input
+// (destroyed, disabled, or inside a disabled window).
+enum class StaleInput : uint8_t {
+    Deliver,  // posted by the program: delivered as it stands
+    Reroute,  // a key: goes where the keyboard is now, else nowhere
+    Drop,     // mouse input, or a character (it goes with its key): dropped
+};
+struct QueuedMessage : MSG {
+    StaleInput stale = StaleInput::Deliver;
+};
+
 struct Timer {
     HWND hwnd = nullptr;
     UINT id = 0;
@@ -281,7 +293,7 @@ struct PlatformState {
     POINT dragOffset{};
     SysMenuState sysMenu;
 
-    std::deque<MSG> queue;
+    std::deque<QueuedMessage> queue;
     bool quitPosted = false;
     int quitCode = 0;
 
@@ -448,10 +460,23 @@ void FillScreenRegion(const Region& area, HBRUSH brush);
 void PumpHostEvents();
 // Turns one host input event into messages (or activation, or the end of the program).
 void TranslateHostEvent(const host::InputEvent& e);
+// Sends in progress, one inside the other. Past kMaxSendDepth a send is
+// refused (it returns 0), so that a runaway chain of sends ends there rather
+// than in a stack overflow.
+constexpr int kMaxSendDepth = 256;
+int SendDepth();
 // Presents a frame when the host wants one.
 void PresentIfDue();
-// Queues an input message for a window.
-void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Queues an input message for a window, and what becomes of it should the
+// window no longer take input when it is taken out.
+void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StaleInput stale);
+// Whether a window takes keyboard and mouse input: it exists, and neither it
+// nor any window it lies in is disabled.
+bool TakesInput(HWND hwnd);
+// Input taken from the queue whose window no longer takes input: a key is
+// given to the window that has the keyboard now, with the character it typed
+// (next in the queue, if it is that); false when the message goes nowhere.
+bool RedirectStaleInput(QueuedMessage* m, QueuedMessage* next);
 
 // Cursor (cursor.cpp)
 // Tells the host how the cursor should look now, when that changed.
