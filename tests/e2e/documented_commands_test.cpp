@@ -31,8 +31,14 @@ struct Command {
 // The programs a documented command may start with; the others are declared
 // below, each with the reason it is not run here.
 const std::vector<std::string> kRunnable = {"build/lumivar", "lumivar", "lumivar-scene", "printf", "head"};
-// Building, testing and installing: what the test suite itself stands on.
-const std::vector<std::string> kBuildSteps = {"tools/deps.sh", "tools/test.sh", "cmake"};
+// Building, testing, packaging and installing: what the test suite itself
+// stands on, and what the package test runs (tests/e2e/package_test.sh).
+const std::vector<std::string> kBuildSteps = {"tools/deps.sh", "tools/test.sh", "tools/package.sh", "cmake", "sudo"};
+// The benchmarks, which the test command runs as the tests labelled bench.
+const std::vector<std::string> kBenchmarks = {"build-rel/present_bench", "build-rel/rotation_bench", "build-rel/record_bench",
+                                              "build-rel/dib_bench", "bench/cpu_compare.sh", "bench/startup_compare.sh"};
+// Lines of another program's configuration: an idle daemon's, a compositor's.
+const std::vector<std::string> kOtherConfig = {"exec", "listener"};
 
 bool IsAssignment(const std::string& word) {
     const size_t eq = word.find('=');
@@ -87,7 +93,8 @@ std::vector<Command> ReadmeCommands(std::vector<std::string>* unknown) {
             prompted = text.rfind("$ ", 0) == 0;
             if (Contains(kRunnable, program)) {
                 block = Block::Run;
-            } else if (Contains(kBuildSteps, program) || text[0] == '[' || text[0] == '"' ||
+            } else if (Contains(kBuildSteps, program) || Contains(kBenchmarks, program) || Contains(kOtherConfig, program) ||
+                       text[0] == '[' || text[0] == '"' ||
                        (IsAssignment(text) && text.find(' ') == std::string::npos)) {
                 block = Block::Skip;
             } else {
