@@ -12,6 +12,10 @@
 // inputs that must cost nothing: the program started and ended
 // (`lumivar-scene --version`). The ratios of CPU time and peak memory to the
 // reference are printed at the end.
+//
+// Run briefly (--benchmark_min_time under 0.1 s, as ctest -L bench does), it
+// takes pictures of a quarter of the side, so that the check that it still
+// runs stays short; the figures to quote come from a full run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -29,6 +33,8 @@
 
 namespace {
 
+int g_divide = 1;  // 4 in a brief run: smaller pictures
+
 std::string Folder() {
     static std::string dir = [] {
         char name[] = "/tmp/lumivar-scene-bench-XXXXXX";
@@ -40,6 +46,8 @@ std::string Folder() {
 // A picture with the detail of a photograph (smooth shading and fine noise),
 // written once.
 std::string Picture(const char* name, int w, int h, const char* options) {
+    w /= g_divide;
+    h /= g_divide;
     std::string path = Folder() + "/" + name;
     if (std::filesystem::exists(path)) return path;
     if (VIPS_INIT("scenetool_bench")) std::abort();
@@ -121,7 +129,8 @@ void BM_StillFromLargestPng(benchmark::State& state) {
     Run(state, {"still", Folder() + "/big.bmp", "--image", Picture("big.png", 8192, 8192, ""), "--quiet"});
 }
 void BM_LargestStillFromLargestPng(benchmark::State& state) {
-    Run(state, {"still", Folder() + "/huge.bmp", "--image", Picture("big.png", 8192, 8192, ""), "--fit", "8192x8192",
+    Run(state, {"still", Folder() + "/huge.bmp", "--image", Picture("big.png", 8192, 8192, ""), "--fit",
+                std::to_string(8192 / g_divide) + "x" + std::to_string(8192 / g_divide),
                 "--quiet"});
 }
 void BM_ShowDevZero(benchmark::State& state) { Run(state, {"show", "/dev/zero"}); }
@@ -147,7 +156,7 @@ void BM_Reference_ThumbnailLargestPng8192(benchmark::State& state) {
 }
 void BM_Reference_ProgramStart(benchmark::State& state) { Run(state, {"--version"}); }
 
-#define TOOL_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+#define TOOL_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)
 TOOL_BENCH(BM_MakeFromCameraJpeg);
 TOOL_BENCH(BM_Reference_ThumbnailCameraJpeg160);
 TOOL_BENCH(BM_StillFromCameraJpeg);
@@ -182,6 +191,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a.rfind("--benchmark_min_time=", 0) == 0 && std::atof(a.c_str() + 21) < 0.1) g_divide = 4;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
