@@ -14,7 +14,7 @@
 // reference are printed at the end.
 //
 // Run briefly (--benchmark_min_time under 0.1 s, as ctest -L bench does), it
-// takes pictures of a quarter of the side, so that the check that it still
+// takes pictures of an eighth of the side, so that the check that it still
 // runs stays short; the figures to quote come from a full run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -33,7 +33,7 @@
 
 namespace {
 
-int g_divide = 1;  // 4 in a brief run: smaller pictures
+int g_divide = 1;  // 8 in a brief run: smaller pictures
 
 std::string Folder() {
     static std::string dir = [] {
@@ -193,7 +193,7 @@ public:
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a.rfind("--benchmark_min_time=", 0) == 0 && std::atof(a.c_str() + 21) < 0.1) g_divide = 4;
+        if (a.rfind("--benchmark_min_time=", 0) == 0 && std::atof(a.c_str() + 21) < 0.1) g_divide = 8;
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
