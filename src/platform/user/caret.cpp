@@ -59,13 +59,26 @@ void RestartBlink() {
 }  // namespace
 
 void CaretBeforePaint(HWND hwnd) {
-    if (!Alive() || g_caret.owner != hwnd || !g_caret.on) return;
+    if (!Alive() || !g_caret.on) return;
+    if (g_caret.owner != hwnd) {
+        // Another window painting over the caret (a group box above its edit,
+        // say) would leave it inverted on the new pixels: it comes off too.
+        WindowObject* w = GetWindowObject(hwnd);
+        if (!w || w->update.Empty()) return;
+        const Rect c = ClientScreenRect(g_caret.owner), wc = ClientScreenRect(hwnd);
+        const Rect caret{c.left + g_caret.x, c.top + g_caret.y, c.left + g_caret.x + g_caret.width,
+                         c.top + g_caret.y + g_caret.height};
+        Region paint = w->update;
+        paint.Offset(wc.left, wc.top);
+        paint.Intersect(caret);
+        if (paint.Empty()) return;
+    }
     Draw(false);
     g_caret.heldForPaint = true;
 }
 
-void CaretAfterPaint(HWND hwnd) {
-    if (!Alive() || g_caret.owner != hwnd || !g_caret.heldForPaint) return;
+void CaretAfterPaint(HWND) {
+    if (!Alive() || !g_caret.heldForPaint) return;
     g_caret.heldForPaint = false;
     Draw(true);
 }
