@@ -393,6 +393,8 @@ void InvalidateScreenArea(HWND hwnd, const Region& area, bool erase, bool childr
 void ExposeScreenArea(HWND parent, const Region& area);
 // Marks a window's frame for drawing.
 void InvalidateFrame(HWND hwnd);
+// Draws a window's pending frame now (WM_NCPAINT), the caret off meanwhile.
+void PaintFrame(HWND hwnd);
 // The window itself, or for a transparent window (a group box), which shows
 // what lies under it, the nearest ancestor that is not transparent.
 HWND OpaqueSelfOrAncestor(HWND hwnd);

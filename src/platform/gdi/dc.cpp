@@ -28,6 +28,7 @@ Rect DeviceClip(const DcObject& dc) {
 
 void NoteWindowDrawing(const DcObject& dc, const Rect& r) {
     if (!GetWindowObject(dc.hwnd)) return;
+    // The window's own area, where its drawing changes what it shows, seen or not.
     const Rect own = dc.clientArea ? ClientScreenRect(dc.hwnd) : WindowScreenRect(dc.hwnd);
     SavedBitsChangedUnder(dc.hwnd, Intersect(r, own));
 }

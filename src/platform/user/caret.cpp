@@ -64,12 +64,13 @@ void CaretBeforePaint(HWND hwnd) {
         // Another window painting over the caret (a group box above its edit,
         // say) would leave it inverted on the new pixels: it comes off too.
         WindowObject* w = GetWindowObject(hwnd);
-        if (!w || w->update.Empty()) return;
+        if (!w || (w->update.Empty() && !w->framePending)) return;
         const Rect c = ClientScreenRect(g_caret.owner), wc = ClientScreenRect(hwnd);
         const Rect caret{c.left + g_caret.x, c.top + g_caret.y, c.left + g_caret.x + g_caret.width,
                          c.top + g_caret.y + g_caret.height};
         Region paint = w->update;
         paint.Offset(wc.left, wc.top);
+        if (w->framePending) paint.Add(WindowScreenRect(hwnd));
         paint.Intersect(caret);
         if (paint.Empty()) return;
     }

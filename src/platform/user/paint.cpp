@@ -81,15 +81,25 @@ void PutBack(const SavedBits& saved, const Rect& piece) {
     d.MarkDirty(c);
 }
 
+}  // namespace
+
+void PaintFrame(HWND hwnd) {
+    WindowObject* w = GetWindowObject(hwnd);
+    if (!w) return;
+    CaretBeforePaint(hwnd);
+    w->framePending = false;
+    SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    CaretAfterPaint(hwnd);
+}
+
+namespace {
+
 // Sends a window its frame paint and its client paint, then does the same
 // for its children from the bottom.
 void PaintTree(HWND hwnd) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w || !IsWindowVisible(hwnd)) return;
-    if (w->framePending) {
-        w->framePending = false;
-        SendMessage(hwnd, WM_NCPAINT, 1, 0);
-    }
+    if (w->framePending) PaintFrame(hwnd);
     if ((w = GetWindowObject(hwnd)) && !w->update.Empty()) SendMessage(hwnd, WM_PAINT, 0, 0);
     if ((w = GetWindowObject(hwnd)) == nullptr) return;
     const std::vector<HWND> children(w->children);
@@ -347,22 +357,34 @@ void ForgetSavedBits(HWND hwnd) {
         std::erase_if(list, [&](const SavedBits& s) { return s.hwnd == hwnd; });
 }
 
-void SavedBitsChangedUnder(HWND hwnd, const Region& screenArea) {
+namespace {
+
+// Cuts an area out of the saved pixels of the windows above hwnd's top-level
+// window (above the desktop: all of them).
+template <class Area>
+void CutSavedBits(HWND hwnd, const Area& area, const Rect& bounds) {
     PlatformState& p = P();
-    if (p.savedBits.empty() || screenArea.Empty()) return;
     const HWND top = TopLevelOf(hwnd);
     const int z = top == p.desktop ? -1 : ZIndex(p.zorder, top);
-    for (SavedBits& s : p.savedBits)
-        if (s.hwnd != top && ZIndex(p.zorder, s.hwnd) > z && Overlaps(s.rect, screenArea.Bounds()))
-            s.valid.Subtract(screenArea);
-    std::erase_if(p.savedBits, [](const SavedBits& s) { return s.valid.Empty(); });
+    bool emptied = false;
+    for (SavedBits& s : p.savedBits) {
+        if (s.hwnd == top || !Overlaps(s.rect, bounds) || ZIndex(p.zorder, s.hwnd) <= z) continue;
+        s.valid.Subtract(area);
+        emptied = emptied || s.valid.Empty();
+    }
+    if (emptied) std::erase_if(p.savedBits, [](const SavedBits& s) { return s.valid.Empty(); });
+}
+
+}  // namespace
+
+void SavedBitsChangedUnder(HWND hwnd, const Region& screenArea) {
+    if (P().savedBits.empty() || screenArea.Empty()) return;
+    CutSavedBits(hwnd, screenArea, screenArea.Bounds());
 }
 
 void SavedBitsChangedUnder(HWND hwnd, const Rect& screenArea) {
-    if (P().savedBits.empty()) return;
-    Region area;
-    area.Add(screenArea);
-    SavedBitsChangedUnder(hwnd, area);
+    if (P().savedBits.empty() || RectEmpty(screenArea)) return;
+    CutSavedBits(hwnd, screenArea, screenArea);
 }
 
 void SavedBitsRestacked(const std::vector<HWND>& before) {
@@ -470,20 +492,26 @@ void UpdateWindow(HWND hwnd) {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w || !ps) return nullptr;
+    // The caret comes off while a window paints over it, frame included, and back on at EndPaint.
+    CaretBeforePaint(hwnd);
     if (w->framePending) {
         w->framePending = false;
         SendMessage(hwnd, WM_NCPAINT, 1, 0);
-        if ((w = GetWindowObject(hwnd)) == nullptr) return nullptr;
+        if ((w = GetWindowObject(hwnd)) == nullptr) {
+            CaretAfterPaint(hwnd);
+            return nullptr;
+        }
     }
-    // The caret comes off while its window paints, and back on at EndPaint.
-    CaretBeforePaint(hwnd);
     Region update = std::move(w->update);
     w->update.Clear();
     const bool erase = w->erasePending;
     w->erasePending = false;
     HDC hdc = GetDC(hwnd);
     DcObject* dc = P().dcs.Get(HandleValue(hdc));
-    if (!dc) return nullptr;
+    if (!dc) {
+        CaretAfterPaint(hwnd);
+        return nullptr;
+    }
     // The paint draws only on what was invalid.
     dc->paint = true;
     dc->paintRects = update.rects;

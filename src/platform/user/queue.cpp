@@ -53,8 +53,7 @@ bool TakeMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
             }
             if (w->update.Empty()) {
                 // Only the frame needs drawing: the platform draws it and looks again.
-                w->framePending = false;
-                SendMessage(target, WM_NCPAINT, 1, 0);
+                PaintFrame(target);
                 continue;
             }
             *msg = MSG{target, WM_PAINT, 0, 0, GetTickCount(), p.cursorPos};
