@@ -579,10 +579,13 @@ void Execute(const Step& s) {
         bool paints = false;
         for (const char* n : {"Red", "Blue", "Purple", "White"}) paints = paints || ClassIs(any, n);
         if (!paints || (!(GetWindowLong(any, GWL_STYLE) & WS_CLIPCHILDREN) && GetWindow(any, GW_CHILD))) break;
-        // Nor under a group box, which it would draw over as it should.
+        // Nor under a group box or around one (clipping children leaves a
+        // transparent one out): it would draw over the box, as it should.
         for (HWND x = any; x && (GetWindowLong(x, GWL_STYLE) & WS_CHILD); x = GetParent(x))
             for (HWND above = GetWindow(x, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
                 if (lv::platform::GetWindowObject(above)->transparent) paints = false;
+        for (HWND c = GetWindow(any, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (lv::platform::GetWindowObject(c)->transparent) paints = false;
         if (!paints) break;
         HDC hdc = GetDC(any);
         DrawContent(any, hdc);
