@@ -69,16 +69,8 @@ void AddPendingPaint(HWND hwnd, Region* out) {
 
 // Copies saved pixels back to the screen over one rectangle within them.
 void PutBack(const SavedBits& saved, const Rect& piece) {
-    Display& d = P().display;
-    Surface& s = d.screen;
-    const Rect c = Intersect(Intersect(piece, saved.rect), s.Bounds());
-    if (RectEmpty(c) || saved.pixels.bytesPerPixel != s.bytesPerPixel) return;
-    const size_t bpp = size_t(s.bytesPerPixel);
-    const size_t bytes = size_t(c.right - c.left) * bpp;
-    for (int y = c.top; y < c.bottom; ++y)
-        std::memcpy(s.Row(y) + size_t(c.left) * bpp,
-                    saved.pixels.Row(y - saved.rect.top) + size_t(c.left - saved.rect.left) * bpp, bytes);
-    d.MarkDirty(c);
+    const Rect c = Intersect(piece, saved.rect);
+    if (!RectEmpty(c)) RestoreScreenBits(c, saved.pixels);
 }
 
 }  // namespace
