@@ -437,6 +437,13 @@ HWND OpaqueSelfOrAncestor(HWND hwnd);
 // The window that has something to paint: the desktop first, then parents
 // before children, lower windows first.
 HWND NextWindowToPaint(HWND within);
+// Paints every window afresh, from the desktop up, onto the screen filled with
+// a colour no window paints, and gives that picture; the screen, the saved
+// pixels and the caret are left as they were. Paints pending before are done
+// first, as the queue would do them. *unpainted counts the pixels no window
+// painted (they keep the colour underneath). For scripted runs that compare
+// the screen with what the windows paint now.
+void RepaintAfresh(Surface* out, long* unpainted);
 // Makes the bottom window at start-up, covering the screen in the desktop's
 // colour (configure mode) or black, and paints it.
 void CreateDesktopWindow(bool configure);

@@ -46,6 +46,16 @@ namespace {
 class ScreenFrames final : public host::FrameSource {
 public:
     host::Frame CurrentFrame() const override { return lv::platform::CurrentFrame(false); }
+    host::Frame RepaintedFrame(long* unpainted) const override {
+        RepaintAfresh(&repainted_, unpainted);
+        host::Frame f = lv::platform::CurrentFrame(false);
+        f.pixels = repainted_.bits.data();
+        f.pitch = repainted_.pitch;
+        return f;
+    }
+
+private:
+    mutable Surface repainted_;
 };
 ScreenFrames g_frames;
 

@@ -95,6 +95,14 @@ void CaretAfterPaint(HWND hwnd) {
     Draw(true);
 }
 
+bool CaretTakeOff() {
+    if (!Alive() || !g_caret.on) return false;
+    Draw(false);
+    return true;
+}
+
+void CaretPutBack() { Draw(true); }
+
 void ResetCaret() {
     g_caret = Caret{};
     g_blinkTime = 530;

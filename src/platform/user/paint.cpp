@@ -294,6 +294,81 @@ HWND NextWindowToPaint(HWND within) {
     return nullptr;
 }
 
+namespace {
+
+// Paints what is pending, in the queue's order, the way the queue would.
+void PaintAllPending() {
+    PlatformState& p = P();
+    // A window that never validates would come back for ever: a bound.
+    for (int guard = 0; guard < 100000; ++guard) {
+        HWND target = NextWindowToPaint(nullptr);
+        if (!target) return;
+        WindowObject* w = GetWindowObject(target);
+        if (target == p.desktop) {
+            w->framePending = false;
+            SendMessage(target, WM_PAINT, 0, 0);
+        } else if (w->update.Empty()) {
+            PaintFrame(target);
+        } else {
+            SendMessage(target, WM_PAINT, 0, 0);
+        }
+    }
+}
+
+void FillSurface(Surface* s, uint32_t value) {
+    for (int y = 0; y < s->height; ++y) {
+        uint8_t* row = s->Row(y);
+        if (s->bytesPerPixel == 1)
+            std::memset(row, int(value), size_t(s->width));
+        else
+            for (int x = 0; x < s->width; ++x) std::memcpy(row + size_t(x) * 4, &value, 4);
+    }
+}
+
+// Paints every visible window again onto the screen filled with value.
+void PaintEverythingOnto(uint32_t value) {
+    PlatformState& p = P();
+    FillSurface(&p.display.screen, value);
+    Region all;
+    all.Add(p.display.screen.Bounds());
+    if (p.desktop) InvalidateScreenArea(p.desktop, all, true, true);
+    for (HWND h : std::vector<HWND>(p.zorder))
+        if (IsWindowVisible(h)) InvalidateScreenArea(h, all, true, true);
+    PaintAllPending();
+}
+
+}  // namespace
+
+void RepaintAfresh(Surface* out, long* unpainted) {
+    PlatformState& p = P();
+    PaintAllPending();
+    const Surface shown = p.display.screen;
+    const std::vector<SavedBits> saved = p.savedBits;
+    const bool caret = CaretTakeOff();
+    // Painted twice, onto two colours: a pixel that no window paints keeps
+    // the colour under it, and so differs between the two.
+    const bool indexed = shown.bytesPerPixel == 1;
+    PaintEverythingOnto(indexed ? 100u : 0x123456u);
+    const Surface first = p.display.screen;
+    PaintEverythingOnto(indexed ? 101u : 0x654321u);
+    long differ = 0;
+    const size_t rowBytes = size_t(shown.width) * size_t(shown.bytesPerPixel);
+    const size_t bpp = size_t(shown.bytesPerPixel);
+    for (int y = 0; y < shown.height; ++y) {
+        const uint8_t* a = first.Row(y);
+        const uint8_t* b = p.display.screen.Row(y);
+        if (std::memcmp(a, b, rowBytes) == 0) continue;
+        for (size_t x = 0; x < rowBytes; x += bpp) differ += std::memcmp(a + x, b + x, bpp) != 0;
+    }
+    if (caret) CaretPutBack();
+    if (out) *out = p.display.screen;
+    if (unpainted) *unpainted = differ;
+    // The screen as it was: the pixels are the same, and so is what is saved under windows.
+    p.display.screen = shown;
+    p.savedBits = saved;
+    p.display.MarkDirty(shown.Bounds());
+}
+
 void SaveBitsUnder(HWND hwnd) {
     PlatformState& p = P();
     WindowObject* w = GetWindowObject(hwnd);

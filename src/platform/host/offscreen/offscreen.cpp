@@ -123,7 +123,7 @@ public:
             const ScriptEvent& e = script_[next_];
             current_ = next_++;
             position_ = 0;
-            if (e.snapshot) TakeSnapshot(e.path, e.line);
+            if (e.snapshot) TakeSnapshot(e.path, e.line, e.repainted);
         }
     }
 
@@ -207,10 +207,14 @@ private:
         std::_Exit(3);
     }
 
-    void TakeSnapshot(const std::string& path, int line) {
+    void TakeSnapshot(const std::string& path, int line, bool repainted = false) {
         if (!frames_) return;
         std::string why;
-        if (!WritePng(frames_->CurrentFrame(), path, &why)) {
+        long unpainted = 0;
+        const Frame frame = repainted ? frames_->RepaintedFrame(&unpainted) : frames_->CurrentFrame();
+        if (unpainted)
+            std::fprintf(stderr, "lumivar: LUMIVAR_SCRIPT line %d: %ld pixels painted by no window\n", line, unpainted);
+        if (!WritePng(frame, path, &why)) {
             if (line)
                 std::fprintf(stderr, "lumivar: LUMIVAR_SCRIPT line %d: %s\n", line, why.c_str());
             else

@@ -53,5 +53,9 @@ void CaretBeforePaint(HWND hwnd);
 void CaretAfterPaint(HWND hwnd);
 // Forgets the caret without drawing (shutdown).
 void ResetCaret();
+// Takes the caret's pixels off the screen for a moment, its blink untouched:
+// true when it was on. CaretPutBack draws it again.
+bool CaretTakeOff();
+void CaretPutBack();
 
 }  // namespace lv::platform
