@@ -47,6 +47,16 @@ namespace {
 class ScreenFrames final : public host::FrameSource {
 public:
     host::Frame CurrentFrame() const override { return lv::platform::CurrentFrame(false); }
+    host::Frame RepaintedFrame(long* unpainted) const override {
+        RepaintAfresh(&repainted_, unpainted);
+        host::Frame f = lv::platform::CurrentFrame(false);
+        f.pixels = repainted_.bits.data();
+        f.pitch = repainted_.pitch;
+        return f;
+    }
+
+private:
+    mutable Surface repainted_;
 };
 ScreenFrames g_frames;
 
@@ -229,14 +239,11 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     if (!p.gdi) p.gdi = std::make_unique<gdi::GdiState>();
     if (!p.colorMatcher) p.colorMatcher = std::make_unique<gdi::ColorMatcher>();
     InitGdi();
-    // Configure mode's dialogs stand on a desktop of the period's colour.
-    if (settings.configure) {
-        HBRUSH desktop = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
-        FillScreenRect(p.display.screen.Bounds(), desktop);
-        DeleteObject(desktop);
-    }
     if (!p.icons) p.icons = std::make_unique<SystemIcons>();  // drawn through the GDI
     RegisterSystemClasses();
+    // The desktop under every window: configure mode's dialogs stand on one of
+    // the period's colour.
+    CreateDesktopWindow(settings.configure);
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
     p.host->CursorPosition(&x, &y);

@@ -121,11 +121,18 @@ Surface* TargetSurface(const DcObject& dc);
 inline bool DrawsOnScreen(const DcObject& dc) { return dc.kind != DcKind::Memory; }
 // The part of the target surface a DC may draw on, in surface pixels.
 Rect DeviceClip(const DcObject& dc);
+// A window DC is about to draw on a device rectangle: pixels saved under
+// windows above its window are stale there, even where they hide the drawing.
+void NoteWindowDrawing(const DcObject& dc, const Rect& r);
+
 // Calls fn with each part of a device rectangle that the DC's clip lets
-// through: the rectangle cut by the clip bounds, and for a window DC by each
-// rectangle of its visible region.
+// through: for a window DC each rectangle of its clip region (its visible
+// region, cut by the paint's update region in a paint), else the surface.
+// Every drawing call reaches its surface through here; the region's bounds
+// only turn away at once what lies outside it.
 template <class Fn>
 void ForEachClipped(const DcObject& dc, const Rect& r, Fn fn) {
+    if (dc.kind == DcKind::Window && !P().savedBits.empty()) NoteWindowDrawing(dc, r);
     Rect b = Intersect(r, DeviceClip(dc));
     if (RectEmpty(b)) return;
     if (dc.kind != DcKind::Window) {

@@ -39,6 +39,10 @@ public:
     virtual ~FrameSource() = default;
     // The screen as it stands now, with no dirty list (full is true).
     virtual Frame CurrentFrame() const = 0;
+    // The screen as the windows paint it afresh now, from the bottom up, with
+    // no dirty list; the screen itself is left as it was. *unpainted counts
+    // the pixels that no window painted. Valid until the next call.
+    virtual Frame RepaintedFrame(long* unpainted) const = 0;
 };
 
 enum class MouseButton : uint8_t { Left, Right, Middle };

@@ -125,7 +125,7 @@ public:
             const ScriptEvent& e = script_[next_];
             current_ = next_++;
             position_ = 0;
-            if (e.snapshot) TakeSnapshot(e.path, e.line);
+            if (e.snapshot) TakeSnapshot(e.path, e.line, e.repainted);
         }
     }
 
@@ -219,10 +219,16 @@ private:
         std::_Exit(3);
     }
 
-    void TakeSnapshot(const std::string& path, int line) {
+    void TakeSnapshot(const std::string& path, int line, bool repainted = false) {
         if (!frames_) return;
         std::string why;
-        if (!WritePng(frames_->CurrentFrame(), path, &why)) {
+        long unpainted = 0;
+        const Frame frame = repainted ? frames_->RepaintedFrame(&unpainted) : frames_->CurrentFrame();
+        if (unpainted) {
+            EndProgressLine();
+            std::fprintf(stderr, "lumivar: LUMIVAR_SCRIPT line %d: %ld pixels painted by no window\n", line, unpainted);
+        }
+        if (!WritePng(frame, path, &why)) {
             EndProgressLine();
             if (line)
                 std::fprintf(stderr, "lumivar: LUMIVAR_SCRIPT line %d: %s\n", line, why.c_str());
