@@ -157,9 +157,10 @@ TEST(RunMode, ConfigureModeShowsItsDialogAndEndsWithZeroWhenItCloses) {
     }
 }
 
-TEST(RunMode, OtherCommandLinesRunTheSaver) {
-    // A capital C, a blank first, or any other word is run mode: it waits for input.
-    for (const char* arg : {"/C", " /c", "/s", "-root"}) {
+TEST(RunMode, TheRunSwitchAndTheDaemonsWordsRunTheSaver) {
+    // Run mode waits for input. (A capital C or a blank first is refused before
+    // WinMain sees it: see the command-line table.)
+    for (const char* arg : {"/s", "-s", "-root"}) {
         SCOPED_TRACE(arg);
         Saver run;
         auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "1"}}, {arg});
