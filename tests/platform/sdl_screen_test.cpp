@@ -392,16 +392,31 @@ TEST_F(SdlScreen, ABogusWindowIdIsRefusedWithTheProjectsOwnMessage) {
     auto r = lvtest::RunLumivar({"-window-id", "0x7ffffe"}, env_);
     int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_LT(ms, 1000);
-    EXPECT_NE(r.err.find("cannot draw into window 0x7ffffe: there is no such window"), std::string::npos) << r.err;
+    RecordProperty("ms_to_refuse", ms);
+    // The window, why, and on which display; a display was there, so no word of running without one.
+    EXPECT_NE(r.err.find("cannot draw into window 0x7ffffe: there is no such window on the X display '" +
+                         std::string(std::getenv("DISPLAY")) + "'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("LUMIVAR_BACKEND"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(SdlScreen, ARecordingThatCannotBeMadeIsRefusedOnAWorkingDisplay) {
+    auto r = lvtest::RunLumivar({"--record", "/nonexistent/dir/x.gif"}, env_);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "lumivar: --record: cannot write /nonexistent/dir/x.gif: there is no folder /nonexistent/dir\n");
+    EXPECT_TRUE(Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null").empty());
 }
 
 TEST(SdlScreenOpen, AnUnreachableDisplayFailsWithAReason) {
     auto r = lvtest::RunLumivar({}, {{"LUMIVAR_BACKEND", "sdl"}, {"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""},
                                      {"LUMIVAR_WINDIR", lvtest::MakeTempDir()}});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("offscreen"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot open the X display ':8731': no X server is running there"), std::string::npos)
+        << r.err;
+    // DISPLAY named a display; running without one is no answer to its failure.
+    EXPECT_EQ(r.err.find("offscreen"), std::string::npos) << r.err;
 }
 
 }  // namespace

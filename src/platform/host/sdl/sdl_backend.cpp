@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
+#include "host/sdl/x11_display.h"
 #include "host/sdl/x11_root.h"
 #include "host/sdl/x11_watch.h"
 
@@ -67,6 +69,7 @@ public:
     void StopTone() override { tone_.Stop(); }
 
 private:
+    bool StartVideo(std::string* error);
     bool MakeWindow(std::string* error);
     bool AttachSurface(std::string* error);
     bool Translate(const SDL_Event& e, InputEvent* event);
@@ -115,28 +118,9 @@ bool SdlBackend::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     // Closing the window is the program's to handle (a dialog's Cancel), not a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Without a display named, SDL would probe further drivers and print their
-    // complaints; say plainly what is missing instead.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-        *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
-    }
-    // An X display alone is used by name, so that its failure is reported as it is.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        *error = std::string("SDL: ") + SDL_GetError();
-        return false;
-    }
-    sdlStarted_ = true;
-    // With no display SDL falls back to drivers that show nothing; those count only when asked for by name.
+    if (!StartVideo(error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::string name = driver ? driver : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
-        *error = "no X11, Wayland or console display could be reached";
-        Close();
-        return false;
-    }
+    const std::string name = driver ? driver : "";
     // On X11, the window surface goes straight to the server with shared memory, and
     // only the rectangles that changed are sent; a texture framebuffer would send all.
     if (name == "x11") {
@@ -174,16 +158,69 @@ bool SdlBackend::Open(std::string* error) {
     return true;
 }
 
+bool SdlBackend::StartVideo(std::string* error) {
+    // -display names the X display for everything that opens one: SDL, and the
+    // connections that find the root window and watch a daemon's window.
+    if (!settings_.display.empty()) setenv("DISPLAY", settings_.display.c_str(), 1);
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    // Without a display named, SDL would probe further drivers and print their
+    // complaints; say plainly what is missing instead.
+    if (!asked && !(x && *x) && !(wayland && *wayland)) {
+        *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    // An X display named by -display, or alone, is used by name, and looked at
+    // first, so that its failure is reported as it is: which display, and why.
+    const bool xByName = !asked && (!settings_.display.empty() || !(wayland && *wayland));
+    if (xByName) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (!sdl::CheckX11Display("", error)) return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (xByName)
+            *error = "cannot use the X display '" + sdl::EffectiveDisplayName("") + "': SDL: " + SDL_GetError();
+        else if (asked)
+            *error = std::string("cannot start SDL's video driver '") + asked + "': " + SDL_GetError();
+        else
+            *error = std::string("cannot open the Wayland display '") + wayland + "' or an X display: SDL: " +
+                     SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    // With no display SDL falls back to drivers that show nothing; those count only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+        *error = "no X11, Wayland or console display could be reached";
+        Close();
+        return false;
+    }
+    return true;
+}
+
 bool SdlBackend::MakeWindow(std::string* error) {
     Uint32 flags = 0;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
     if (settings_.embedded) {
+        if (!x11_) {
+            *error = std::string("-root and -window-id need an X display, but SDL runs on ") +
+                     SDL_GetCurrentVideoDriver();
+            return false;
+        }
+        const std::string display = "the X display '" + sdl::EffectiveDisplayName("") + "'";
         unsigned long id = settings_.windowId;
         if (id == 0 && (id = sdl::RootWindowId(error)) == 0) return false;
-        if (x11_ && !watch_.Start(id, error)) return false;
+        if (!watch_.Start(id, error)) {
+            *error += " on " + display;
+            return false;
+        }
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id)));
         if (!window_) {
-            *error = "cannot draw into window " + std::to_string(id) + ": " + SDL_GetError();
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "0x%lx", id);
+            *error = std::string("cannot draw into window ") + hex + " on " + display + ": " + SDL_GetError();
             return false;
         }
         foreign_ = true;
