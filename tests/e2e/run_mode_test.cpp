@@ -202,7 +202,8 @@ TEST(RunMode, SettingsThatCannotBeUnderstoodStopAtStart) {
         {"LUMIVAR_BACKEND", "vga"},    {"LUMIVAR_SCREEN", "640"},      {"LUMIVAR_SCREEN", "0x480"},
         {"LUMIVAR_SCREEN", "9000x10"}, {"LUMIVAR_COLORS", "16"},       {"LUMIVAR_TICKS", "-1"},
         {"LUMIVAR_TICKS", "4294967296"}, {"LUMIVAR_TIME", "soon"},     {"LUMIVAR_STEP_RATE", "fast"},
-        {"LUMIVAR_TIME_LIMIT", "0"},
+        {"LUMIVAR_TIME_LIMIT", "0"},   {"LUMIVAR_SCALE", "0"},         {"LUMIVAR_SCALE", "2x"},
+        {"LUMIVAR_SCALE", "17"},       {"LUMIVAR_SCALE", "Auto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

@@ -15,12 +15,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "settings/password.h"
 #include "support/lvtest.h"
 
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef None
 #undef Bool
 #undef Status
@@ -417,6 +419,190 @@ TEST(SdlScreenOpen, AnUnreachableDisplayFailsWithAReason) {
         << r.err;
     // DISPLAY named a display; running without one is no answer to its failure.
     EXPECT_EQ(r.err.find("offscreen"), std::string::npos) << r.err;
+}
+
+// An X server of the test's own at a screen size; Xvfb picks a free display number.
+class SizedServer {
+public:
+    SizedServer(int width, int height) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            const std::string fd = std::to_string(fds[1]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
+                   "-br", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid > 0 && !number.empty()) {
+            pid_ = pid;
+            display_ = ":" + number;
+        } else if (pid > 0) {
+            lvtest::WaitLumivar(pid, 0);
+        }
+    }
+    ~SizedServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            lvtest::WaitLumivar(pid_, 5000);
+        }
+    }
+    bool Up() const { return pid_ > 0; }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The size of a GIF's logical screen: the recording is the emulated screen, so this is its size.
+std::pair<int, int> GifSize(const std::string& path) {
+    const std::string bytes = lvtest::ReadFile(path);
+    if (bytes.size() < 10) return {0, 0};
+    auto word = [&](size_t at) { return int(uint8_t(bytes[at])) | (int(uint8_t(bytes[at + 1])) << 8); };
+    return {word(6), word(8)};
+}
+
+// True when every pixel equals the top-left pixel of its factor x factor block:
+// the screen was scaled by whole host pixels, nearest pixel.
+bool InWholeBlocks(const lvtest::Picture& p, int factor, int left = 0, int top = 0) {
+    for (int y = top; y < p.height; ++y)
+        for (int x = left; x < p.width; ++x)
+            if (p.At(x, y) != p.At(x - (x - left) % factor, y - (y - top) % factor)) return false;
+    return true;
+}
+
+// A picture of a window of a display (the root window: the whole screen), read
+// with XGetImage: at 3840x2160 far quicker than xwd and convert. Empty when the
+// window cannot be read.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+lvtest::Picture Grab(const std::string& display, unsigned long window = 0) {
+    lvtest::Picture p;
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return p;
+    auto* previous = XSetErrorHandler(IgnoreXError);
+    const Window w = window ? Window(window) : DefaultRootWindow(d);
+    XWindowAttributes a{};
+    XImage* im = nullptr;
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+        im = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XSync(d, 0);
+    XSetErrorHandler(previous);
+    if (im && im->bits_per_pixel == 32 && im->byte_order == LSBFirst) {
+        p.width = im->width;
+        p.height = im->height;
+        p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
+        uint8_t* out = p.rgb.data();
+        for (int y = 0; y < p.height; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(im->data) + size_t(y) * size_t(im->bytes_per_line);
+            for (int x = 0; x < p.width; ++x, out += 3) {
+                out[0] = row[4 * x + 2];
+                out[1] = row[4 * x + 1];
+                out[2] = row[4 * x];
+            }
+        }
+    }
+    if (im) XDestroyImage(im);
+    XCloseDisplay(d);
+    return p;
+}
+
+// LUMIVAR_SCALE on three screens: auto divides 1920x1080 by 1, 2560x1440 by 2 and
+// 3840x2160 by 3, in run mode and under -root; configure mode's window takes the
+// same factor. On the largest, a given factor, LUMIVAR_SCREEN (which wins) and a
+// daemon's window of 2560x1440 too.
+TEST_F(SdlScreen, TheScaleDividesLargeScreensIntoWholePixels) {
+    const struct {
+        int width, height, factor;
+        int configureWidth, configureHeight;
+    } screens[] = {
+        {1920, 1080, 1, 640, 480},
+        {2560, 1440, 2, 1280, 960},
+        {3840, 2160, 3, 1920, 1440},
+    };
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(testing::Message() << sc.width << "x" << sc.height);
+        SizedServer server(sc.width, sc.height);
+        ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+        const std::string& dpy = server.Display();
+        struct Run {
+            std::vector<std::string> args;
+            std::map<std::string, std::string> env;
+            int width, height, factor;
+        };
+        std::vector<Run> runs = {
+            {{}, {}, sc.width / sc.factor, sc.height / sc.factor, sc.factor},
+            {{"-root"}, {}, sc.width / sc.factor, sc.height / sc.factor, sc.factor},
+        };
+        if (sc.factor == 3) {
+            runs.push_back({{}, {{"LUMIVAR_SCALE", "2"}}, sc.width / 2, sc.height / 2, 2});
+            runs.push_back({{}, {{"LUMIVAR_SCALE", "3"}, {"LUMIVAR_SCREEN", "640x480"}}, 640, 480, 0});
+        }
+        for (const Run& run : runs) {
+            std::string shown;
+            for (const auto& [k, v] : run.env) shown += k + "=" + v + " ";
+            for (const auto& a : run.args) shown += a + " ";
+            SCOPED_TRACE(shown);
+            const std::string gif = lvtest::MakeTempDir() + "/run.gif";
+            std::map<std::string, std::string> env = env_;
+            env.insert(run.env.begin(), run.env.end());
+            std::vector<std::string> args = run.args;
+            for (const char* a : {"-display", dpy.c_str(), "--record", gif.c_str()}) args.push_back(a);
+            pid_ = lvtest::StartLumivar(args, env);
+            lvtest::Picture shot;
+            ASSERT_TRUE(WaitFor([&] { return Count(shot = Grab(dpy)).Drawn() > 0; }, 10s));
+            kill(pid_, SIGTERM);
+            EXPECT_EQ(Wait(), 0);
+            EXPECT_EQ(GifSize(gif), std::make_pair(run.width, run.height));
+            if (run.factor > 1) {
+                EXPECT_TRUE(InWholeBlocks(shot, run.factor));
+            }
+        }
+
+        if (sc.factor == 3) {
+            // A daemon's window of 2560x1440: 1280x720 at 2.
+            Display* d = XOpenDisplay(dpy.c_str());
+            ASSERT_NE(d, nullptr);
+            Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 2560, 1440, 0, 0, 0);
+            XMapWindow(d, w);
+            XSync(d, 0);
+            const std::string gif = lvtest::MakeTempDir() + "/run.gif";
+            pid_ = lvtest::StartLumivar({"-display", dpy, "-window-id", std::to_string(w), "--record", gif}, env_);
+            lvtest::Picture inside;
+            ASSERT_TRUE(WaitFor([&] { return Count(inside = Grab(dpy, w)).Drawn() > 0; }, 10s));
+            kill(pid_, SIGTERM);
+            EXPECT_EQ(Wait(), 0);
+            EXPECT_EQ(GifSize(gif), std::make_pair(1280, 720));
+            EXPECT_TRUE(InWholeBlocks(inside, 2));
+            XDestroyWindow(d, w);
+            XCloseDisplay(d);
+        }
+
+        // Configure mode's window: the 640x480 desktop at run mode's factor.
+        pid_ = lvtest::StartLumivar({"-display", dpy, "-c"}, env_);
+        std::string size;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                size = Shell("DISPLAY=" + dpy + " xdotool search --onlyvisible --name '^Lumivar$' getwindowgeometry "
+                             "2>/dev/null | awk '/Geometry/ {print $2}'");
+                return !size.empty();
+            },
+            10s));
+        EXPECT_EQ(size, std::to_string(sc.configureWidth) + "x" + std::to_string(sc.configureHeight));
+        kill(pid_, SIGTERM);
+        EXPECT_EQ(Wait(), 0);
+    }
 }
 
 }  // namespace

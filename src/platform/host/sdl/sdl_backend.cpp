@@ -17,6 +17,7 @@
 #include "host/keys.h"
 #include "host/quit_signals.h"
 #include "host/sdl/schedule.h"
+#include "host/sdl/screen_scale.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
 #include "host/sdl/x11_display.h"
@@ -82,6 +83,7 @@ private:
     SDL_Window* window_ = nullptr;
     bool foreign_ = false;           // drawing into another program's window
     int originX_ = 0, originY_ = 0;  // the window's place on the desktop
+    int wholeFactor_ = 0;            // run mode and a daemon's window: host pixels per screen pixel
     ScreenMode screen_;
     const FrameSource* source_ = nullptr;
 
@@ -203,6 +205,19 @@ bool SdlBackend::StartVideo(std::string* error) {
 bool SdlBackend::MakeWindow(std::string* error) {
     Uint32 flags = 0;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
+    // The emulated screen of a host area: LUMIVAR_SCREEN's size, scaled to fill
+    // it, else the area divided by a whole factor.
+    auto divide = [this](int areaWidth, int areaHeight) {
+        if (settings_.screenSet) {
+            screen_.width = settings_.width;
+            screen_.height = settings_.height;
+            return;
+        }
+        const sdl::ScaledScreen s = sdl::DivideHostArea(areaWidth, areaHeight, settings_.scale);
+        screen_.width = s.width;
+        screen_.height = s.height;
+        wholeFactor_ = s.factor;
+    };
     if (settings_.embedded) {
         if (!x11_) {
             *error = std::string("-root and -window-id need an X display, but SDL runs on ") +
@@ -226,19 +241,19 @@ bool SdlBackend::MakeWindow(std::string* error) {
         foreign_ = true;
         SDL_GetWindowSize(window_, &w, &h);
         SDL_GetWindowPosition(window_, &originX_, &originY_);
-        screen_.width = settings_.screenSet ? settings_.width : w;
-        screen_.height = settings_.screenSet ? settings_.height : h;
+        divide(w, h);
     } else if (settings_.configure) {
-        // Configure mode: an ordinary window holding the emulated screen,
-        // scaled up by a whole factor where the display has room for twice
-        // its size or more (a high-density screen).
+        // Configure mode: an ordinary window holding the emulated screen
+        // (640x480 unless LUMIVAR_SCREEN says otherwise), multiplied by a
+        // whole factor: LUMIVAR_SCALE, or on auto the factor run mode would
+        // use on this display, as far as the window fits on it.
         if (settings_.screenSet) w = settings_.width, h = settings_.height;
         screen_.width = w;
         screen_.height = h;
-        int factor = 1;
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
-            factor = std::max(1, std::min(usable.w / (2 * w), usable.h / (2 * h)));
+        SDL_Rect bounds{0, 0, w, h}, usable{0, 0, w, h};
+        SDL_GetDisplayBounds(0, &bounds);
+        SDL_GetDisplayUsableBounds(0, &usable);
+        const int factor = sdl::WindowScale(w, h, settings_.scale, bounds.h, usable.w, usable.h);
         window_ = SDL_CreateWindow("Lumivar", x, y, w * factor, h * factor, SDL_WINDOW_SHOWN);
     } else {
         // Run mode: one borderless window over the bounding box of every display.
@@ -261,8 +276,7 @@ bool SdlBackend::MakeWindow(std::string* error) {
         flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
         // A single display: let the window manager treat the window as full-screen.
         if (count == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        screen_.width = settings_.screenSet ? settings_.width : w;
-        screen_.height = settings_.screenSet ? settings_.height : h;
+        divide(w, h);
         window_ = SDL_CreateWindow("Lumivar", x, y, w, h, flags);
     }
     screen_.truecolor = settings_.truecolor;
@@ -296,8 +310,13 @@ bool SdlBackend::AttachSurface(std::string* error) {
             }
     }
     Viewport view{0, 0, surface_->w, surface_->h};
-    if (view.width != screen_.width || view.height != screen_.height)
+    const int wholeWidth = screen_.width * wholeFactor_, wholeHeight = screen_.height * wholeFactor_;
+    if (wholeFactor_ > 0 && wholeWidth <= surface_->w && wholeHeight <= surface_->h) {
+        // Each screen pixel a square of whole host pixels, centred; what the division left over is black.
+        view = Viewport{(surface_->w - wholeWidth) / 2, (surface_->h - wholeHeight) / 2, wholeWidth, wholeHeight};
+    } else if (view.width != screen_.width || view.height != screen_.height) {
         view = FitAspect(screen_.width, screen_.height, surface_->w, surface_->h);
+    }
     scaler_.Configure(screen_.width, screen_.height, view);
     surfaceLost_ = false;
     redrawAll_ = true;
