@@ -1,7 +1,15 @@
-// How the SDL backend sizes the emulated screen on a host area (LUMIVAR_SCALE).
+// How the SDL backend sizes the emulated screen on a host area (LUMIVAR_SCALE),
+// and the -fps overlay it draws over the host's frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "font/font.h"
+#include "host/sdl/fps_overlay.h"
 #include "host/sdl/screen_scale.h"
+#include "support/lvtest.h"
 
 namespace {
 
@@ -56,6 +64,56 @@ TEST(HostScale, AnOrdinaryWindowTakesRunModesFactorAsFarAsItFits) {
         SCOPED_TRACE(testing::Message() << c.screenWidth << "x" << c.screenHeight << " on " << c.displayHeight);
         EXPECT_EQ(WindowScale(c.screenWidth, c.screenHeight, c.scale, c.displayHeight, c.usableWidth, c.usableHeight),
                   c.factor);
+    }
+}
+
+TEST(FpsOverlay, TheMeterGivesFramesAndLoadOnceASecond) {
+    lv::host::FpsMeter meter;
+    constexpr int64_t kMs = 1'000'000;
+    EXPECT_FALSE(meter.CountFrame(0, 0));
+    EXPECT_LT(meter.Figures().framesPerSecond, 0);
+    bool changed = false;
+    // 50 frames in a second, and half a second of CPU time.
+    for (int i = 1; i <= 50; ++i) changed = meter.CountFrame(i * 20 * kMs, i * 10 * kMs);
+    EXPECT_TRUE(changed);
+    EXPECT_DOUBLE_EQ(meter.Figures().framesPerSecond, 50.0);
+    EXPECT_DOUBLE_EQ(meter.Figures().loadPercent, 50.0);
+    EXPECT_FALSE(meter.CountFrame(1020 * kMs, 510 * kMs));
+}
+
+TEST(FpsOverlay, TheFiguresAreDrawnInTheBottomLeftBoxAndNowhereElse) {
+    lv::platform::font::Configure(lvtest::TestFont());
+    for (const auto& size : {std::pair{640, 480}, std::pair{3840, 2160}, std::pair{160, 40}}) {
+        const int width = size.first, height = size.second;
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        constexpr uint32_t kScene = 0x00336699;
+        std::vector<uint32_t> frame(size_t(width) * height, kScene);
+        lv::host::FpsFigures figures{59.9, 12.5};
+        const lv::host::Rect box = lv::host::DrawFpsOverlay(figures, reinterpret_cast<uint8_t*>(frame.data()),
+                                                            size_t(width) * 4, width, height, 0xFF000000u);
+        const lv::host::Rect expected = lv::host::FpsOverlayBox(width, height);
+        EXPECT_EQ(box.left, expected.left);
+        EXPECT_EQ(box.bottom, expected.bottom);
+        ASSERT_GT(box.right, box.left);
+        ASSERT_GT(box.bottom, box.top);
+        // In the bottom-left corner, well inside the frame's left half.
+        EXPECT_LT(box.left, 40);
+        EXPECT_GT(box.bottom, height - 40);
+        EXPECT_LE(box.right, width);
+        EXPECT_GE(box.top, 0);
+        long white = 0, black = 0, outside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = frame[size_t(y) * width + x];
+                const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                if (!inside) outside += v != kScene;
+                else if (v == 0xFFFFFFFFu) ++white;
+                else if (v == 0xFF000000u) ++black;
+                else ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << v;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(white, 20) << "no text";
+        EXPECT_GT(black, white);
     }
 }
 

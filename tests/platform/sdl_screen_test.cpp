@@ -17,8 +17,11 @@
 #include <thread>
 #include <utility>
 
+#include "image/bmp_builder.h"
 #include "settings/password.h"
 #include "support/lvtest.h"
+
+#include <gif_lib.h>
 
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -602,6 +605,128 @@ TEST_F(SdlScreen, TheScaleDividesLargeScreensIntoWholePixels) {
         EXPECT_EQ(size, std::to_string(sc.configureWidth) + "x" + std::to_string(sc.configureHeight));
         kill(pid_, SIGTERM);
         EXPECT_EQ(Wait(), 0);
+    }
+}
+
+// Sends the window manager's close request (WM_DELETE_WINDOW), as a title bar's close button does.
+void AskToClose(const std::string& windowId) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(std::stoul(windowId));
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", 0);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", 0));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, 0, NoEventMask, &e);
+    XSync(d, 0);
+    XCloseDisplay(d);
+}
+
+// -window: run mode in an ordinary window of the period's 640x480, which can be
+// resized (the picture then fills it at its own aspect, between black bars);
+// a key in it, or closing it, ends the run with 0.
+TEST_F(SdlScreen, WindowRunsTheSaverInAnOrdinaryResizableWindow) {
+    const std::vector<std::string> windowWords[] = {{"-window"}, {"--window"}};
+    for (const auto& words : windowWords) {
+        for (const char* ending : {"key", "close"}) {
+            SCOPED_TRACE(words[0] + " then " + ending);
+            std::system("xdotool mousemove 5 5");  // away from the window, which a move over would end
+            Start(words);
+            ASSERT_TRUE(WindowUp());
+            const std::string id = Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null | head -1");
+            EXPECT_EQ(Shell("xdotool getwindowgeometry " + id + " | awk '/Geometry/ {print $2}'"), "640x480");
+            std::system(("xdotool windowsize " + id + " 1000 500").c_str());
+            // The 640x480 screen scaled to 666x500, centred: the scene only between the bars.
+            lvtest::Picture inside;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    inside = Screenshot("-id " + id);
+                    return inside.width == 1000 && Count(inside).Drawn() > 0;
+                },
+                10s));
+            Census c = Count(inside);
+            EXPECT_GE(c.minX, (1000 - 666) / 2);
+            EXPECT_LT(c.maxX, (1000 + 666) / 2 + 1);
+            ASSERT_TRUE(StillRunning());
+            if (std::string(ending) == "key")
+                std::system(("xdotool key --window " + id + " a").c_str());
+            else
+                AskToClose(id);
+            EXPECT_EQ(Wait(), 0);
+        }
+    }
+}
+
+// A still image of one colour, 64x48, at the top-left corner of the screen.
+std::string OneColourStill(const std::string& dir, uint32_t colour) {
+    bmptest::Image im = bmptest::MakeImage(64, 48, 8);
+    im.colors = {colour};
+    const std::string path = dir + "/still.bmp";
+    lvtest::WriteFile(path, bmptest::BmpFile(im));
+    return path;
+}
+
+// Counts the white pixels of every frame of a GIF; -1 when it cannot be read.
+long WhiteInGif(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return -1;
+    long white = 0;
+    if (DGifSlurp(gif) != GIF_OK) white = -1;
+    for (int i = 0; white >= 0 && i < gif->ImageCount; ++i) {
+        const SavedImage& im = gif->SavedImages[i];
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+        const size_t n = size_t(im.ImageDesc.Width) * size_t(im.ImageDesc.Height);
+        for (size_t k = 0; map && k < n; ++k) {
+            const GifColorType& c = map->Colors[im.RasterBits[k]];
+            white += c.Red == 255 && c.Green == 255 && c.Blue == 255;
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return white;
+}
+
+// -fps draws the frame rate and the load in white in the bottom-left corner of the
+// host's frame, and nowhere else; the recording, which is the emulated screen,
+// never holds it.
+TEST_F(SdlScreen, TheFrameRateIsDrawnOverTheHostFrameAndNotIntoTheScreen) {
+    const std::string dir = lvtest::MakeTempDir();
+    const std::string still = OneColourStill(dir, 0xC00000);
+    for (bool fps : {false, true}) {
+        SCOPED_TRACE(fps ? "-fps" : "without -fps");
+        std::vector<std::string> args = {"--image", still, "--record", dir + "/run.gif"};
+        if (fps) args.push_back("--fps");
+        Start(args);
+        auto whiteIn = [](const lvtest::Picture& p, int x0, int y0, int x1, int y1) {
+            long n = 0;
+            for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+                for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) n += p.At(x, y) == 0xFFFFFF;
+            return n;
+        };
+        lvtest::Picture shot;
+        // The still image shown; with -fps, the figures after their first second.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                shot = Screenshot();
+                return shot.width > 0 && shot.At(10, 10) == 0xC00000 &&
+                       (!fps || Count(shot).Drawn() > 64 * 48 + 100);
+            },
+            10s));
+        std::this_thread::sleep_for(1200ms);
+        shot = Screenshot();
+        const long corner = whiteIn(shot, 0, shot.height - 120, 300, shot.height);
+        const long all = whiteIn(shot, 0, 0, shot.width, shot.height);
+        if (fps) {
+            EXPECT_GT(corner, 100) << "no figures in the bottom-left corner";
+        } else {
+            EXPECT_EQ(corner, 0);
+        }
+        EXPECT_EQ(all, corner) << "white outside the corner";
+        kill(pid_, SIGTERM);
+        EXPECT_EQ(Wait(), 0);
+        EXPECT_EQ(WhiteInGif(dir + "/run.gif"), 0);
     }
 }
 

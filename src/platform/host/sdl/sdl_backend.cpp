@@ -16,6 +16,7 @@
 #include "host/record.h"
 #include "host/keys.h"
 #include "host/quit_signals.h"
+#include "host/sdl/fps_overlay.h"
 #include "host/sdl/schedule.h"
 #include "host/sdl/screen_scale.h"
 #include "host/sdl/sdl_keys.h"
@@ -77,6 +78,7 @@ private:
     void QueueText(const char* utf8);
     void MapPoint(int wx, int wy, int* x, int* y) const;
     void ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated);
+    void PresentFpsOverlay(bool all);
 
     Settings settings_;
     bool sdlStarted_ = false;
@@ -97,6 +99,8 @@ private:
     std::unique_ptr<Recorder> recorder_;  // --record: takes every presented frame
     uint64_t recordStart_ = 0;
     std::vector<SDL_Rect> updated_;
+    FpsMeter fpsMeter_;              // -fps: the figures of the overlay
+    bool fpsDrawn_ = false;          // the overlay is on the host frame as the figures stand
 
     sdl::FrameSchedule frames_;
     sdl::StepSchedule steps_;
@@ -242,10 +246,10 @@ bool SdlBackend::MakeWindow(std::string* error) {
         SDL_GetWindowSize(window_, &w, &h);
         SDL_GetWindowPosition(window_, &originX_, &originY_);
         divide(w, h);
-    } else if (settings_.configure) {
-        // Configure mode: an ordinary window holding the emulated screen
-        // (640x480 unless LUMIVAR_SCREEN says otherwise), multiplied by a
-        // whole factor: LUMIVAR_SCALE, or on auto the factor run mode would
+    } else if (settings_.configure || settings_.windowed) {
+        // Configure mode and -window: an ordinary window holding the emulated
+        // screen (640x480 unless LUMIVAR_SCREEN says otherwise), multiplied by
+        // a whole factor: LUMIVAR_SCALE, or on auto the factor run mode would
         // use on this display, as far as the window fits on it.
         if (settings_.screenSet) w = settings_.width, h = settings_.height;
         screen_.width = w;
@@ -254,7 +258,9 @@ bool SdlBackend::MakeWindow(std::string* error) {
         SDL_GetDisplayBounds(0, &bounds);
         SDL_GetDisplayUsableBounds(0, &usable);
         const int factor = sdl::WindowScale(w, h, settings_.scale, bounds.h, usable.w, usable.h);
-        window_ = SDL_CreateWindow("Lumivar", x, y, w * factor, h * factor, SDL_WINDOW_SHOWN);
+        // -window can be resized: the screen is then scaled to fill it, at its own aspect.
+        const Uint32 resizable = settings_.windowed && !settings_.configure ? SDL_WINDOW_RESIZABLE : 0;
+        window_ = SDL_CreateWindow("Lumivar", x, y, w * factor, h * factor, SDL_WINDOW_SHOWN | resizable);
     } else {
         // Run mode: one borderless window over the bounding box of every display.
         SDL_Rect all{};
@@ -330,7 +336,7 @@ void SdlBackend::CursorPosition(int* x, int* y) {
     int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     int wx = originX_, wy = originY_;
-    if (settings_.configure) SDL_GetWindowPosition(window_, &wx, &wy);
+    if (settings_.configure || settings_.windowed) SDL_GetWindowPosition(window_, &wx, &wy);
     MapPoint(gx - wx, gy - wy, x, y);
 }
 
@@ -408,7 +414,8 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     // A daemon's window is the daemon's to close.
                     if (foreign_) return false;
-                    event->type = T::Close;
+                    // Closing the window of a run in a window (-window) ends the run, as a signal does.
+                    event->type = settings_.windowed && !settings_.configure ? T::Quit : T::Close;
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED: redrawAll_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceLost_ = true; return false;
@@ -556,6 +563,7 @@ void SdlBackend::Present(const Frame& frame) {
             if (r.right > r.left && r.bottom > r.top) ConvertRect(frame, r, &updated_);
         }
     }
+    if (settings_.showFps) PresentFpsOverlay(all);
     if (locked) SDL_UnlockSurface(surface_);
     if (all) {
         SDL_UpdateWindowSurface(window_);
@@ -563,6 +571,27 @@ void SdlBackend::Present(const Frame& frame) {
     } else if (!updated_.empty()) {
         SDL_UpdateWindowSurfaceRects(window_, updated_.data(), int(updated_.size()));
     }
+}
+
+void SdlBackend::PresentFpsOverlay(bool all) {
+    const bool changed = fpsMeter_.CountFrame(MonotonicNs(), ProcessCpuNs());
+    SDL_Surface* target = shadow_ ? shadow_ : surface_;
+    const Rect box = FpsOverlayBox(target->w, target->h);
+    if (box.right <= box.left) return;
+    // Drawn again when its figures change or the scene was drawn over it.
+    bool due = all || changed || !fpsDrawn_;
+    for (const SDL_Rect& u : updated_)
+        due = due || (u.x < box.right && box.left < u.x + u.w && u.y < box.bottom && box.top < u.y + u.h);
+    if (!due) return;
+    DrawFpsOverlay(fpsMeter_.Figures(), static_cast<uint8_t*>(target->pixels), size_t(target->pitch), target->w,
+                   target->h, alphaMask_);
+    SDL_Rect s{box.left, box.top, box.right - box.left, box.bottom - box.top};
+    if (shadow_) {
+        SDL_Rect d = s;
+        SDL_BlitSurface(shadow_, &s, surface_, &d);
+    }
+    updated_.push_back(s);
+    fpsDrawn_ = true;
 }
 
 void SdlBackend::SetCursor(CursorShape shape, bool visible) {
@@ -575,8 +604,9 @@ void SdlBackend::SetCursor(CursorShape shape, bool visible) {
 }
 
 void SdlBackend::GrabInput(bool grab) {
-    // Under a daemon the daemon grabs and locks; the saver never does.
-    if (!window_ || foreign_) return;
+    // Under a daemon the daemon grabs and locks; the saver never does. An
+    // ordinary window (-window) is a trial run and leaves the desktop usable.
+    if (!window_ || foreign_ || settings_.windowed) return;
     grabbed_ = grab;
     if (grab) SDL_RaiseWindow(window_);
     SDL_SetWindowGrab(window_, grab ? SDL_TRUE : SDL_FALSE);
