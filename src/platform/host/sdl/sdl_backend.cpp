@@ -180,9 +180,10 @@ bool SdlBackend::StartVideo(std::string* error) {
     // An X display named by -display, or alone, is used by name, and looked at
     // first, so that its failure is reported as it is: which display, and why.
     const bool xByName = !asked && (!settings_.display.empty() || !(wayland && *wayland));
+    sdl::X11DisplayProbe probe;  // held until SDL has its own connection
     if (xByName) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (!sdl::CheckX11Display("", error)) return false;
+        if (!probe.Open("", error)) return false;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (xByName)
