@@ -427,7 +427,7 @@ TEST(SdlScreenOpen, AnUnreachableDisplayFailsWithAReason) {
 // An X server of the test's own at a screen size; Xvfb picks a free display number.
 class SizedServer {
 public:
-    SizedServer(int width, int height) {
+    SizedServer(int width, int height, const std::vector<std::string>& extra = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_t pid = fork();
@@ -437,8 +437,13 @@ public:
             const std::string fd = std::to_string(fds[1]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
-                   "-br", static_cast<char*>(nullptr));
+            std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-br"};
+            words.insert(words.end(), extra.begin(), extra.end());
+            if (extra.empty()) words.push_back("-ac");
+            std::vector<char*> argv;
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -467,6 +472,26 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+TEST(SdlScreenOpen, AServerThatRefusesTheConnectionIsNamedWithItsReasonOnOneLine) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xauth >/dev/null") != 0)
+        GTEST_SKIP() << "no Xvfb or xauth";
+    // A server that admits only the holders of a cookie, which the saver does not have.
+    const std::string cookies = lvtest::MakeTempDir() + "/cookies";
+    ASSERT_EQ(std::system(("xauth -q -f " + cookies + " add :0 . 00112233445566778899aabbccddeeff").c_str()), 0);
+    SizedServer server(640, 480, {"-auth", cookies});
+    ASSERT_TRUE(server.Up());
+    auto r = lvtest::RunLumivar({}, {{"LUMIVAR_BACKEND", "sdl"}, {"DISPLAY", server.Display()}, {"WAYLAND_DISPLAY", ""},
+                                     {"XAUTHORITY", "/dev/null"}, {"LUMIVAR_WINDIR", lvtest::MakeTempDir()}});
+    EXPECT_EQ(r.exitCode, 1);
+    // The server's own reason, which the X library would print on lines of its own, is part of the one line.
+    EXPECT_EQ(r.err.rfind("lumivar: cannot open the X display '" + server.Display() +
+                              "': the X server refused the connection: ",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
 
 // The size of a GIF's logical screen: the recording is the emulated screen, so this is its size.
 std::pair<int, int> GifSize(const std::string& path) {
@@ -639,19 +664,21 @@ TEST_F(SdlScreen, WindowRunsTheSaverInAnOrdinaryResizableWindow) {
             EXPECT_EQ(Shell("xdotool getwindowgeometry " + id + " | awk '/Geometry/ {print $2}'"), "640x480");
             std::system(("xdotool windowsize " + id + " 1000 500").c_str());
             // The 640x480 screen scaled to 666x500, centred: the scene only between the bars.
-            lvtest::Picture inside;
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    inside = Screenshot("-id " + id);
-                    return inside.width == 1000 && Count(inside).Drawn() > 0;
-                },
-                10s));
-            Census c = Count(inside);
-            EXPECT_GE(c.minX, (1000 - 666) / 2);
-            EXPECT_LT(c.maxX, (1000 + 666) / 2 + 1);
+            // (Until the saver has drawn the new size, the window shows what was under it.)
+            auto scaledBetweenBars = [&] {
+                const lvtest::Picture inside = Screenshot("-id " + id);
+                const Census c = Count(inside);
+                return inside.width == 1000 && c.Drawn() > 0 && c.minX >= (1000 - 666) / 2 &&
+                       c.maxX < (1000 + 666) / 2 + 1;
+            };
+            ASSERT_TRUE(WaitFor(scaledBetweenBars, 10s))
+                << (StillRunning() ? "running" : "ended with " + std::to_string(Wait()));
             ASSERT_TRUE(StillRunning());
+            // The key goes through the server (XTEST) to the focused window: "key --window"
+            // looks the window up again between press and release, fails once the saver
+            // has ended on the press, and leaves the key held down for the next test.
             if (std::string(ending) == "key")
-                std::system(("xdotool key --window " + id + " a").c_str());
+                std::system(("xdotool windowfocus --sync " + id + " key a").c_str());
             else
                 AskToClose(id);
             EXPECT_EQ(Wait(), 0);
