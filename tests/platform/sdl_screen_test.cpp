@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -343,8 +344,18 @@ TEST(SdlDisplayLoss, AKilledServerEndsTheSaverAtOnce) {
         execl(LUMIVAR_BINARY, LUMIVAR_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(kill(pid, 0), 0) << "the saver ended before the server went";
+    // The saver's window is mapped once its handlers of a lost display are in place
+    // (a fixed wait was too short on a loaded machine, where Xlib's own handler
+    // then ended the run with 1).
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !Shell("DISPLAY=" + server.Display() +
+                          " xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null")
+                        .empty();
+        },
+        10s))
+        << "no saver window";
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the saver ended before the server went";
     server.Kill();
     auto killed = Clock::now();
     int code = lvtest::WaitLumivar(pid, 5000);
