@@ -31,17 +31,20 @@ int RunProgram(int argc, char** argv) {
     // Before anything opens, so that a signal in the first moments also ends the run cleanly.
     host::InstallQuitSignals();
     host::Settings settings;
-    std::string error;
-    if (!ReadSettings(&settings, &error)) {
-        std::fprintf(stderr, "lumivar: %s\n", error.c_str());
-        return 2;
-    }
+    // The environment first, so that the command line's words win over it; but
+    // help and version are answered even when a setting is wrong.
+    std::string settingsError, error;
+    const bool settingsRead = ReadSettings(&settings, &settingsError);
     std::string cmdLine;
     switch (ReadCommandLine(argc, argv, &settings, &cmdLine, &error)) {
     case CommandLineAction::Run: break;
     case CommandLineAction::Help: std::fputs(Usage().c_str(), stdout); return 0;
     case CommandLineAction::Version: std::fputs(VersionLine().c_str(), stdout); return 0;
     case CommandLineAction::Error: std::fprintf(stderr, "lumivar: %s\n", error.c_str()); return 2;
+    }
+    if (!settingsRead) {
+        std::fprintf(stderr, "lumivar: %s\n", settingsError.c_str());
+        return 2;
     }
     // The recording may come from the command line: it must be a file that can be made, or the run would
     // block on a FIFO or fail only once a display is open.

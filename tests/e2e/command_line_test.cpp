@@ -81,6 +81,17 @@ TEST(CommandLineTable, AnswersAndRefusalsComeBeforeAnyDisplay) {
         Check(c, lvtest::RunLumivar(c.args, {{"LUMIVAR_BACKEND", "sdl"}, {"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""},
                                              {"SDL_VIDEODRIVER", ""}}));
     }
+    // Help and version are answered whatever the settings say; a word is told before a setting.
+    const Case withABadSetting[] = {
+        {{"--help"}, 0, Stream::Out, "usage: lumivar"},
+        {{"--version"}, 0, Stream::Out, "lumivar 1."},
+        {{"--bogus"}, 2, Stream::Err, "'--bogus' is not an option"},
+        {{}, 2, Stream::Err, "LUMIVAR_SCALE='huge' is not understood"},
+    };
+    for (const Case& c : withABadSetting) {
+        SCOPED_TRACE(Shown(c.args) + " with LUMIVAR_SCALE=huge");
+        Check(c, lvtest::RunLumivar(c.args, {{"LUMIVAR_SCALE", "huge"}}));
+    }
 }
 
 TEST(CommandLineTable, TheSaversSwitchesAndTheHostsOptionsChooseTheMode) {
