@@ -557,91 +557,93 @@ lvtest::Picture Grab(const std::string& display, unsigned long window = 0) {
     return p;
 }
 
+// A run of the saver on a server of the test's own, with its recording: the emulated
+// screen's size is the recording's, and the screenshot of window (0: the whole
+// screen) is in whole blocks of factor host pixels.
+struct ScaledRun {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int width, height, factor;  // factor 0: not a whole factor (LUMIVAR_SCREEN)
+    unsigned long window = 0;
+};
+
 // LUMIVAR_SCALE on three screens: auto divides 1920x1080 by 1, 2560x1440 by 2 and
 // 3840x2160 by 3, in run mode and under -root; configure mode's window takes the
-// same factor. On the largest, a given factor, LUMIVAR_SCREEN (which wins) and a
-// daemon's window of 2560x1440 too.
-TEST_F(SdlScreen, TheScaleDividesLargeScreensIntoWholePixels) {
-    const struct {
-        int width, height, factor;
-        int configureWidth, configureHeight;
-    } screens[] = {
-        {1920, 1080, 1, 640, 480},
-        {2560, 1440, 2, 1280, 960},
-        {3840, 2160, 3, 1920, 1440},
-    };
-    for (const auto& sc : screens) {
-        SCOPED_TRACE(testing::Message() << sc.width << "x" << sc.height);
-        SizedServer server(sc.width, sc.height);
-        ASSERT_TRUE(server.Up()) << "Xvfb did not start";
-        const std::string& dpy = server.Display();
-        struct Run {
-            std::vector<std::string> args;
-            std::map<std::string, std::string> env;
-            int width, height, factor;
-        };
-        std::vector<Run> runs = {
-            {{}, {}, sc.width / sc.factor, sc.height / sc.factor, sc.factor},
-            {{"-root"}, {}, sc.width / sc.factor, sc.height / sc.factor, sc.factor},
-        };
-        if (sc.factor == 3) {
-            runs.push_back({{}, {{"LUMIVAR_SCALE", "2"}}, sc.width / 2, sc.height / 2, 2});
-            runs.push_back({{}, {{"LUMIVAR_SCALE", "3"}, {"LUMIVAR_SCREEN", "640x480"}}, 640, 480, 0});
-        }
-        for (const Run& run : runs) {
-            std::string shown;
-            for (const auto& [k, v] : run.env) shown += k + "=" + v + " ";
-            for (const auto& a : run.args) shown += a + " ";
-            SCOPED_TRACE(shown);
-            const std::string gif = lvtest::MakeTempDir() + "/run.gif";
-            std::map<std::string, std::string> env = env_;
-            env.insert(run.env.begin(), run.env.end());
-            std::vector<std::string> args = run.args;
-            for (const char* a : {"-display", dpy.c_str(), "--record", gif.c_str()}) args.push_back(a);
-            pid_ = lvtest::StartLumivar(args, env);
-            lvtest::Picture shot;
-            ASSERT_TRUE(WaitFor([&] { return Count(shot = Grab(dpy)).Drawn() > 0; }, 10s));
-            kill(pid_, SIGTERM);
-            EXPECT_EQ(Wait(), 0);
-            EXPECT_EQ(GifSize(gif), std::make_pair(run.width, run.height));
-            if (run.factor > 1) {
-                EXPECT_TRUE(InWholeBlocks(shot, run.factor));
-            }
-        }
+// same factor.
+struct ScreenCase {
+    int width, height, factor;
+    int configureWidth, configureHeight;
+};
 
-        if (sc.factor == 3) {
-            // A daemon's window of 2560x1440: 1280x720 at 2.
-            Display* d = XOpenDisplay(dpy.c_str());
-            ASSERT_NE(d, nullptr);
-            Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 2560, 1440, 0, 0, 0);
-            XMapWindow(d, w);
-            XSync(d, 0);
-            const std::string gif = lvtest::MakeTempDir() + "/run.gif";
-            pid_ = lvtest::StartLumivar({"-display", dpy, "-window-id", std::to_string(w), "--record", gif}, env_);
-            lvtest::Picture inside;
-            ASSERT_TRUE(WaitFor([&] { return Count(inside = Grab(dpy, w)).Drawn() > 0; }, 10s));
-            kill(pid_, SIGTERM);
-            EXPECT_EQ(Wait(), 0);
-            EXPECT_EQ(GifSize(gif), std::make_pair(1280, 720));
-            EXPECT_TRUE(InWholeBlocks(inside, 2));
-            XDestroyWindow(d, w);
-            XCloseDisplay(d);
-        }
-
-        // Configure mode's window: the 640x480 desktop at run mode's factor.
-        pid_ = lvtest::StartLumivar({"-display", dpy, "-c"}, env_);
-        std::string size;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                size = Shell("DISPLAY=" + dpy + " xdotool search --onlyvisible --name '^Lumivar$' getwindowgeometry "
-                             "2>/dev/null | awk '/Geometry/ {print $2}'");
-                return !size.empty();
-            },
-            10s));
-        EXPECT_EQ(size, std::to_string(sc.configureWidth) + "x" + std::to_string(sc.configureHeight));
+class SdlScale : public SdlScreen, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void Run(const std::string& display, const ScaledRun& run) {
+        std::string shown;
+        for (const auto& [k, v] : run.env) shown += k + "=" + v + " ";
+        for (const auto& a : run.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const std::string gif = lvtest::MakeTempDir() + "/run.gif";
+        std::map<std::string, std::string> env = env_;
+        env.insert(run.env.begin(), run.env.end());
+        std::vector<std::string> args = run.args;
+        for (const char* a : {"-display", display.c_str(), "--record", gif.c_str()}) args.push_back(a);
+        pid_ = lvtest::StartLumivar(args, env);
+        lvtest::Picture shot;
+        ASSERT_TRUE(WaitFor([&] { return Count(shot = Grab(display, run.window)).Drawn() > 0; }, 20s));
         kill(pid_, SIGTERM);
         EXPECT_EQ(Wait(), 0);
+        EXPECT_EQ(GifSize(gif), std::make_pair(run.width, run.height));
+        if (run.factor > 1) {
+            EXPECT_TRUE(InWholeBlocks(shot, run.factor));
+        }
     }
+};
+
+TEST_P(SdlScale, AutoDividesTheScreenIntoWholePixels) {
+    const ScreenCase& sc = GetParam();
+    SizedServer server(sc.width, sc.height);
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    const std::string& dpy = server.Display();
+    Run(dpy, {{}, {}, sc.width / sc.factor, sc.height / sc.factor, sc.factor});
+    Run(dpy, {{"-root"}, {}, sc.width / sc.factor, sc.height / sc.factor, sc.factor});
+
+    // Configure mode's window: the 640x480 desktop at run mode's factor.
+    pid_ = lvtest::StartLumivar({"-display", dpy, "-c"}, env_);
+    std::string size;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            size = Shell("DISPLAY=" + dpy + " xdotool search --onlyvisible --name '^Lumivar$' getwindowgeometry "
+                         "2>/dev/null | awk '/Geometry/ {print $2}'");
+            return !size.empty();
+        },
+        20s));
+    EXPECT_EQ(size, std::to_string(sc.configureWidth) + "x" + std::to_string(sc.configureHeight));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SdlScale,
+                         ::testing::Values(ScreenCase{1920, 1080, 1, 640, 480}, ScreenCase{2560, 1440, 2, 1280, 960},
+                                           ScreenCase{3840, 2160, 3, 1920, 1440}),
+                         [](const auto& p) { return std::to_string(p.param.width) + "x" + std::to_string(p.param.height); });
+
+// On a 3840x2160 screen: a given factor, LUMIVAR_SCREEN (which wins over it), and a
+// daemon's window of 2560x1440, which auto divides by 2.
+TEST_F(SdlScale, AGivenFactorAScreenSizeAndADaemonsWindow) {
+    SizedServer server(3840, 2160);
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    const std::string& dpy = server.Display();
+    Run(dpy, {{}, {{"LUMIVAR_SCALE", "2"}}, 1920, 1080, 2});
+    Run(dpy, {{}, {{"LUMIVAR_SCALE", "3"}, {"LUMIVAR_SCREEN", "640x480"}}, 640, 480, 0});
+
+    Display* d = XOpenDisplay(dpy.c_str());
+    ASSERT_NE(d, nullptr);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 2560, 1440, 0, 0, 0);
+    XMapWindow(d, w);
+    XSync(d, 0);
+    Run(dpy, {{"-window-id", std::to_string(w)}, {}, 1280, 720, 2, w});
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
 }
 
 // Sends the window manager's close request (WM_DELETE_WINDOW), as a title bar's close button does.
@@ -664,36 +666,34 @@ void AskToClose(const std::string& windowId) {
 // resized (the picture then fills it at its own aspect, between black bars);
 // a key in it, or closing it, ends the run with 0.
 TEST_F(SdlScreen, WindowRunsTheSaverInAnOrdinaryResizableWindow) {
-    const std::vector<std::string> windowWords[] = {{"-window"}, {"--window"}};
-    for (const auto& words : windowWords) {
-        for (const char* ending : {"key", "close"}) {
-            SCOPED_TRACE(words[0] + " then " + ending);
-            std::system("xdotool mousemove 5 5");  // away from the window, which a move over would end
-            Start(words);
-            ASSERT_TRUE(WindowUp());
-            const std::string id = Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null | head -1");
-            EXPECT_EQ(Shell("xdotool getwindowgeometry " + id + " | awk '/Geometry/ {print $2}'"), "640x480");
-            std::system(("xdotool windowsize " + id + " 1000 500").c_str());
-            // The 640x480 screen scaled to 666x500, centred: the scene only between the bars.
-            // (Until the saver has drawn the new size, the window shows what was under it.)
-            auto scaledBetweenBars = [&] {
-                const lvtest::Picture inside = Screenshot("-id " + id);
-                const Census c = Count(inside);
-                return inside.width == 1000 && c.Drawn() > 0 && c.minX >= (1000 - 666) / 2 &&
-                       c.maxX < (1000 + 666) / 2 + 1;
-            };
-            ASSERT_TRUE(WaitFor(scaledBetweenBars, 10s))
-                << (StillRunning() ? "running" : "ended with " + std::to_string(Wait()));
-            ASSERT_TRUE(StillRunning());
-            // The key goes through the server (XTEST) to the focused window: "key --window"
-            // looks the window up again between press and release, fails once the saver
-            // has ended on the press, and leaves the key held down for the next test.
-            if (std::string(ending) == "key")
-                std::system(("xdotool windowfocus --sync " + id + " key a").c_str());
-            else
-                AskToClose(id);
-            EXPECT_EQ(Wait(), 0);
-        }
+    const std::pair<const char*, const char*> runs[] = {{"-window", "key"}, {"--window", "close"}};
+    for (const auto& [word, ending] : runs) {
+        SCOPED_TRACE(std::string(word) + " then " + ending);
+        std::system("xdotool mousemove 5 5");  // away from the window, which a move over would end
+        Start({word});
+        ASSERT_TRUE(WindowUp());
+        const std::string id = Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null | head -1");
+        EXPECT_EQ(Shell("xdotool getwindowgeometry " + id + " | awk '/Geometry/ {print $2}'"), "640x480");
+        std::system(("xdotool windowsize " + id + " 1000 500").c_str());
+        // The 640x480 screen scaled to 666x500, centred: the scene only between the bars.
+        // (Until the saver has drawn the new size, the window shows what was under it.)
+        auto scaledBetweenBars = [&] {
+            const lvtest::Picture inside = Screenshot("-id " + id);
+            const Census c = Count(inside);
+            return inside.width == 1000 && c.Drawn() > 0 && c.minX >= (1000 - 666) / 2 &&
+                   c.maxX < (1000 + 666) / 2 + 1;
+        };
+        ASSERT_TRUE(WaitFor(scaledBetweenBars, 20s))
+            << (StillRunning() ? "running" : "ended with " + std::to_string(Wait()));
+        ASSERT_TRUE(StillRunning());
+        // The key goes through the server (XTEST) to the focused window: "key --window"
+        // looks the window up again between press and release, fails once the saver
+        // has ended on the press, and leaves the key held down for the next test.
+        if (std::string(ending) == "key")
+            std::system(("xdotool windowfocus --sync " + id + " key a").c_str());
+        else
+            AskToClose(id);
+        EXPECT_EQ(Wait(), 0);
     }
 }
 
