@@ -616,7 +616,8 @@ TEST_P(SdlScale, AutoDividesTheScreenIntoWholePixels) {
                          "2>/dev/null | awk '/Geometry/ {print $2}'");
             return !size.empty();
         },
-        20s));
+        20s))
+        << (StillRunning() ? "running" : "ended with " + std::to_string(Wait()));
     EXPECT_EQ(size, std::to_string(sc.configureWidth) + "x" + std::to_string(sc.configureHeight));
     kill(pid_, SIGTERM);
     EXPECT_EQ(Wait(), 0);
