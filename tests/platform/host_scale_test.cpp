@@ -70,15 +70,47 @@ TEST(HostScale, AnOrdinaryWindowTakesRunModesFactorAsFarAsItFits) {
 TEST(FpsOverlay, TheMeterGivesFramesAndLoadOnceASecond) {
     lv::host::FpsMeter meter;
     constexpr int64_t kMs = 1'000'000;
-    EXPECT_FALSE(meter.CountFrame(0, 0));
+    EXPECT_FALSE(meter.Due(0));
+    EXPECT_FALSE(meter.Update(0, 0));
     EXPECT_LT(meter.Figures().framesPerSecond, 0);
-    bool changed = false;
     // 50 frames in a second, and half a second of CPU time.
-    for (int i = 1; i <= 50; ++i) changed = meter.CountFrame(i * 20 * kMs, i * 10 * kMs);
-    EXPECT_TRUE(changed);
+    bool taken = false;
+    for (int i = 1; i <= 50; ++i) {
+        meter.CountFrame();
+        EXPECT_EQ(meter.Due(i * 20 * kMs), i == 50);
+        taken = meter.Update(i * 20 * kMs, i * 10 * kMs);
+    }
+    EXPECT_TRUE(taken);
     EXPECT_DOUBLE_EQ(meter.Figures().framesPerSecond, 50.0);
     EXPECT_DOUBLE_EQ(meter.Figures().loadPercent, 50.0);
-    EXPECT_FALSE(meter.CountFrame(1020 * kMs, 510 * kMs));
+    EXPECT_FALSE(meter.Update(1020 * kMs, 510 * kMs));
+    // A second without frames is due all the same, and says so: no frames, 10 ms of CPU time.
+    EXPECT_TRUE(meter.Due(2000 * kMs));
+    EXPECT_TRUE(meter.Update(2000 * kMs, 510 * kMs));
+    EXPECT_DOUBLE_EQ(meter.Figures().framesPerSecond, 0.0);
+    EXPECT_DOUBLE_EQ(meter.Figures().loadPercent, 1.0);
+}
+
+// The overlay as a picture of its own holds what it would draw into a whole
+// frame, and says when it changes.
+TEST(FpsOverlay, ThePictureIsTheBoxOfTheFrameAndKnowsWhenItChanged) {
+    lv::platform::font::Configure(lvtest::TestFont());
+    constexpr int width = 1280, height = 720;
+    std::vector<uint32_t> frame(size_t(width) * height, 0x00336699);
+    const lv::host::FpsFigures figures{59.9, 12.5};
+    lv::host::DrawFpsOverlay(figures, reinterpret_cast<uint8_t*>(frame.data()), size_t(width) * 4, width, height);
+    lv::host::FpsPicture picture;
+    EXPECT_TRUE(picture.Draw(figures, width, height));
+    const lv::host::Rect box = picture.Box();
+    ASSERT_GT(box.right, box.left);
+    const int boxWidth = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            ASSERT_EQ(picture.Pixels()[size_t(y - box.top) * boxWidth + (x - box.left)], frame[size_t(y) * width + x])
+                << x << "," << y;
+    EXPECT_FALSE(picture.Draw(figures, width, height));
+    EXPECT_TRUE(picture.Draw(lv::host::FpsFigures{60.0, 12.5}, width, height));
+    EXPECT_TRUE(picture.Draw(lv::host::FpsFigures{60.0, 12.5}, width, height + 1));
 }
 
 TEST(FpsOverlay, TheFiguresAreDrawnInTheBottomLeftBoxAndNowhereElse) {

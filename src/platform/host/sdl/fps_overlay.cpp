@@ -14,7 +14,6 @@ namespace {
 
 namespace font = lv::platform::font;
 
-constexpr int64_t kPeriodNs = 1'000'000'000;
 // The widest figures the box is sized for, so that it never has to shrink and
 // uncover stale pixels; larger figures are shown at these limits.
 constexpr double kMaxFps = 9999.9, kMaxLoad = 999.9;
@@ -60,7 +59,7 @@ Rect Clip(const Rect& r, int width, int height) {
 
 }  // namespace
 
-bool FpsMeter::CountFrame(int64_t nowNs, int64_t cpuNs) {
+bool FpsMeter::Update(int64_t nowNs, int64_t cpuNs) {
     if (!started_) {
         started_ = true;
         startNs_ = nowNs;
@@ -68,7 +67,6 @@ bool FpsMeter::CountFrame(int64_t nowNs, int64_t cpuNs) {
         frames_ = 0;
         return false;
     }
-    ++frames_;
     const int64_t elapsed = nowNs - startNs_;
     if (elapsed < kPeriodNs) return false;
     figures_.framesPerSecond = std::min(kMaxFps, double(frames_) * 1e9 / double(elapsed));
@@ -88,14 +86,14 @@ int64_t ProcessCpuNs() {
 Rect FpsOverlayBox(int width, int height) { return Clip(LayOut(height).box, width, height); }
 
 Rect DrawFpsOverlay(const FpsFigures& figures, uint8_t* pixels, size_t pitch, int width, int height,
-                    uint32_t orMask) {
+                    uint32_t orMask, int originX, int originY) {
     const Layout l = LayOut(height);
     const Rect box = Clip(l.box, width, height);
     if (box.right <= box.left || !pixels) return box;
     const uint32_t black = orMask, white = 0x00FFFFFFu | orMask;
     for (int y = box.top; y < box.bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch);
-        std::fill(row + box.left, row + box.right, black);
+        auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y - originY) * pitch);
+        std::fill(row + (box.left - originX), row + (box.right - originX), black);
     }
     char lines[2][32];
     if (figures.framesPerSecond < 0) {
@@ -113,17 +111,32 @@ Rect DrawFpsOverlay(const FpsFigures& figures, uint8_t* pixels, size_t pitch, in
             for (int gy = 0; gy < g.height; ++gy) {
                 const int y = baseline - g.top + gy;
                 if (y < box.top || y >= box.bottom) continue;
-                auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch);
+                auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y - originY) * pitch);
                 for (int gx = 0; gx < g.width; ++gx) {
                     const int x = penX + g.left + gx;
                     if (x < box.left || x >= box.right) continue;
-                    if (g.mask[size_t(gy) * size_t(g.width) + size_t(gx)]) row[x] = white;
+                    if (g.mask[size_t(gy) * size_t(g.width) + size_t(gx)]) row[x - originX] = white;
                 }
             }
             penX += g.advance;
         }
     }
     return box;
+}
+
+bool FpsPicture::Draw(const FpsFigures& figures, int width, int height) {
+    const Rect box = FpsOverlayBox(width, height);
+    const bool resized = width != width_ || height != height_;
+    width_ = width;
+    height_ = height;
+    box_ = box;
+    const size_t w = size_t(std::max(box.right - box.left, 0)), h = size_t(std::max(box.bottom - box.top, 0));
+    previous_.swap(pixels_);
+    pixels_.assign(w * h, 0);
+    if (w > 0 && h > 0)
+        DrawFpsOverlay(figures, reinterpret_cast<uint8_t*>(pixels_.data()), w * 4, width, height, 0, box.left,
+                       box.top);
+    return resized || pixels_ != previous_;
 }
 
 }  // namespace lv::host
