@@ -371,7 +371,7 @@ std::string Usage() {
         text += left + o.help + "\n";
     }
     text += "\nThe host's settings are LUMIVAR_ environment variables, such as LUMIVAR_SCALE\n"
-            "and LUMIVAR_SCREEN; see lumivar(1).\n";
+            "and LUMIVAR_SCREEN; see lumivar(6).\n";
     return text;
 }
 
