@@ -108,4 +108,26 @@ inline int RunSceneFileInput(const uint8_t* data, size_t size, Outcome* outcome 
     return 0;
 }
 
+// A picture as lumivar-scene reads it: its kind told from its first bytes, its
+// header read for `show`, then read, turned upright, scaled to fit a small box
+// and reduced to the colours a still image keeps.
+inline int RunPictureInput(const uint8_t* data, size_t size, Outcome* outcome = nullptr) {
+    if (!InputFile().Set(data, size)) return 0;
+    scenetool::InputFile in;
+    std::string error;
+    if (in.Open(InputFile().Path(), &error)) {
+        int width = 0, height = 0;
+        scenetool::PictureSize(in, &width, &height);
+    }
+    scenetool::LoadOptions options;
+    options.fitWidth = kScreenWidth;
+    options.fitHeight = kScreenHeight;
+    scenetool::Picture picture;
+    bool loaded = scenetool::LoadPicture(InputFile().Path(), options, &picture, nullptr, &error) &&
+                  scenetool::ReducePicture(&picture, 234, true, &error);
+    if (loaded) scenetool::PackedDib8(picture);
+    if (outcome) outcome->loaded = loaded;
+    return 0;
+}
+
 }  // namespace lvfuzz

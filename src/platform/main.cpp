@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "host/host_files.h"
 #include "host/quit_signals.h"
+#include "host/record.h"
 #include "internal.h"
 
 namespace lv::platform {
@@ -74,7 +75,8 @@ int RunProgram(int argc, char** argv) {
     }
     const int code = WinMain(P().instance, nullptr, cmdLine.data(), SW_SHOWNORMAL);
     Shutdown();
-    return code;
+    // A run whose recording could not be written to its end says so in its exit code.
+    return host::ExitCodeAfterRecording(code);
 }
 
 }  // namespace lv::platform

@@ -14,6 +14,7 @@
 #include "font/font.h"
 #include "host/host_files.h"
 #include "host/printable.h"
+#include "host/record.h"
 #include "internal.h"
 #include "kernel/file.h"
 #include "kernel/file_table.h"
@@ -282,7 +283,7 @@ void Shutdown() {
 void QuitProgram(int exitCode) {
     Shutdown();
     std::fflush(nullptr);
-    std::exit(exitCode);
+    std::exit(host::ExitCodeAfterRecording(exitCode));
 }
 
 }  // namespace lv::platform
