@@ -140,6 +140,16 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         s->height = h;
         s->screenSet = true;
     }
+    if (const char* v = Env("LUMIVAR_SCALE")) {
+        int scale = 0;
+        if (std::string_view(v) == "auto") {
+            scale = 0;
+        } else if (!ParseNumber(std::string_view(v), &scale) || scale < 1 || scale > 16) {
+            *error = Bad("LUMIVAR_SCALE", v, "auto, or host pixels per screen pixel from 1 to 16");
+            return false;
+        }
+        s->scale = scale;
+    }
     if (const char* v = Env("LUMIVAR_COLORS")) {
         std::string_view c(v);
         if (c == "256")
