@@ -1,5 +1,6 @@
 // Device-independent bitmaps: every pixel format at the right place with the
 // right colours, row order, bands, refused variants and short buffers.
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -418,6 +419,21 @@ TEST(DibDecodeTest, DecodesOnlyTheRowsAskedFor) {
         EXPECT_EQ(sink.rows, (std::vector<int>{40, 41, 42}));
         EXPECT_EQ(dib::DecodeRows(f, d.Bits(), d.bytes.size() - d.bitsOffset, 100, 0, 1, 12, 5, sink),
                   dib::Status::Invalid);  // columns past the width
+    }
+}
+
+// A field wider than 8 bits gives the 8-bit level nearest to the fraction of
+// full scale it holds (a 10-bit 3 is 0.75 of a level: 1, not 0).
+TEST_F(GdiDibTest, WideBitFieldsTakeTheNearestLevel) {
+    const uint32_t values[] = {0, 1, 2, 3, 7, 511, 512, 513, 1019, 1021, 1022, 1023};
+    std::vector<uint32_t> row;
+    for (uint32_t v : values) row.push_back(v << 20 | v << 10 | v);
+    Dib d = Build(Layout{32, BI_BITFIELDS, int(row.size()), 1, false, {}, {0x3FF00000, 0x000FFC00, 0x000003FF}}, {row});
+    const uint8_t* p = InBlock(d.bytes);
+    EXPECT_EQ(Paint(p, d.bitsOffset, int(row.size()), 1, 0, 1), 1);
+    for (size_t i = 0; i < row.size(); ++i) {
+        uint32_t level = uint32_t(std::lround(values[i] * 255.0 / 1023.0));
+        EXPECT_EQ(ScreenValue(int(i), 0), level << 16 | level << 8 | level) << values[i];
     }
 }
 

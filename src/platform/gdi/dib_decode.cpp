@@ -22,7 +22,8 @@ bool Contiguous(uint32_t mask) {
     return (m & (m + 1)) == 0;
 }
 
-// Turns a pixel's masked bits into 8-bit components.
+// Turns a pixel's masked bits into 8-bit components: a field of any width
+// takes the 8-bit level nearest to the fraction of full scale it holds.
 class Channels {
 public:
     explicit Channels(const std::array<uint32_t, 3>& masks) {
@@ -32,6 +33,7 @@ public:
             shift_[c] = m ? std::countr_zero(m) : 0;
             bits_[c] = std::popcount(m);
             int w = bits_[c];
+            max_[c] = w > 0 ? (uint64_t(1) << w) - 1 : 1;
             if (w > 0 && w <= 8) {
                 uint32_t max = (1u << w) - 1;
                 for (uint32_t v = 0; v <= max; ++v) scale_[c][v] = uint8_t((v * 255 + max / 2) / max);
@@ -46,12 +48,13 @@ private:
     uint8_t Component(int c, uint32_t p) const {
         if (bits_[c] == 0) return 0;
         uint32_t v = (p & mask_[c]) >> shift_[c];
-        if (bits_[c] > 8) return uint8_t(v >> (bits_[c] - 8));
+        if (bits_[c] > 8) return uint8_t((uint64_t(v) * 255 + max_[c] / 2) / max_[c]);
         return scale_[c][v];
     }
     uint32_t mask_[3]{};
     int shift_[3]{};
     int bits_[3]{};
+    uint64_t max_[3]{};
     uint8_t scale_[3][256]{};
 };
 
