@@ -11,7 +11,10 @@
 #include "shell/shell.h"
 
 HGLOBAL hDib = 0;        // the still image's packed DIB
-HPALETTE hDibPal = 0;    // the still image's palette
+HPALETTE hDibPal = 0;    // the still image's palette, from its colour table
+// The colours a still image in direct colour is shown with: it has no colour
+// table, so hDibPal is null and nothing rotates.
+HPALETTE hDibHalftonePal = 0;
 
 // Offsets of the info header fields the saver reads.
 #define DIB_SIZE 0
@@ -284,6 +287,20 @@ HPALETTE CreatePaletteFromDib(HGLOBAL hMem, BYTE flags)
     return hPal;
 }
 
+HPALETTE CreateHalftonePaletteFromDib(HGLOBAL hMem)
+{
+    if (hMem == 0)
+        return 0;
+    BYTE* lpDib = (BYTE*)GlobalLock(hMem);
+    if (lpDib == 0)
+        return 0;
+    HPALETTE hPal = 0;
+    if (CountDibColors(lpDib) == 0)
+        hPal = CreateDIBHalftonePalette((const BITMAPINFO*)lpDib, DibBitsPointer(lpDib), DIB_RGB_COLORS);
+    GlobalUnlock(hMem);
+    return hPal;
+}
+
 HGLOBAL ReadDibFileByName(LPCSTR path)
 {
     OFSTRUCT of;
@@ -302,6 +319,7 @@ BOOL LoadDibImage(LPCSTR path)
     hDib = ReadDibFileByName(path);
     BYTE flags = GetSceneInterval() != 0 ? PC_RESERVED : 0;
     hDibPal = CreatePaletteFromDib(hDib, flags);
+    hDibHalftonePal = CreateHalftonePaletteFromDib(hDib);
     return hDib != 0;
 }
 
@@ -341,6 +359,10 @@ void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)
     BYTE* lpBits = DibBitsPointer(lpDib);
     HPALETTE hOldPal = SelectPalette(hdc, hPal, FALSE);
     RealizePalette(hdc);
+    // Direct colours are spread over the palette's colours, which keeps the
+    // picture's gradients smooth on a palette display.
+    BOOL fDirect = CountDibColors(lpDib) == 0;
+    int nOldMode = fDirect ? SetStretchBltMode(hdc, HALFTONE) : 0;
     // Rows count from the bottom: starting the source at rows - cyScreen puts
     // the image's top row at the top of the screen. A top-down image (negative
     // height) counts its source rows from the top, so it starts at row 0.
@@ -352,6 +374,8 @@ void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)
     }
     SetDIBitsToDevice(hdc, 0, 0, cxScreen, cyScreen, 0, ySrc, 0, (UINT)nRows, lpBits, (const BITMAPINFO*)lpDib,
                       DIB_RGB_COLORS);
+    if (nOldMode != 0)
+        SetStretchBltMode(hdc, nOldMode);
     SelectPalette(hdc, hOldPal, FALSE);
     GlobalUnlock(hMem);
 }
@@ -361,7 +385,7 @@ void ShowDibImage(HWND hwnd)
     HDC hdc = GetDC(hwnd);
     if (hdc == 0)
         return;
-    PaintDib(hdc, hDib, hDibPal);
+    PaintDib(hdc, hDib, hDibPal != 0 ? hDibPal : hDibHalftonePal);
     ReleaseDC(hwnd, hdc);
 }
 
@@ -374,5 +398,9 @@ void FreeDibImage(void)
     if (hDibPal != 0) {
         DeleteObject(hDibPal);
         hDibPal = 0;
+    }
+    if (hDibHalftonePal != 0) {
+        DeleteObject(hDibHalftonePal);
+        hDibHalftonePal = 0;
     }
 }
