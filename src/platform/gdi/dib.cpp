@@ -143,7 +143,7 @@ private:
 // Gathers the colours of every pixel of a DIB.
 class HistogramSink : public dib::RowSink {
 public:
-    HistogramSink(const dib::Format& f) : format_(f), row_(size_t(f.width)) {}
+    explicit HistogramSink(const dib::Format& f) : format_(f), row_(size_t(f.width)) {}
     void IndexedRow(int, const uint8_t* indices) override {
         for (size_t i = 0; i < row_.size(); ++i) row_[i] = format_.colors[indices[i]];
         histogram.Add(row_.data(), int(row_.size()));
