@@ -12,7 +12,6 @@ namespace {
 constexpr int kBinBits = 5;  // per component
 constexpr int kBins = 1 << (3 * kBinBits);
 constexpr size_t kSlots = 512;  // the distinct-colour set: twice the largest palette
-constexpr uint32_t kEmpty = 0xFFFFFFFF;
 
 inline int Red(uint32_t c) { return int(c >> 16) & 0xFF; }
 inline int Green(uint32_t c) { return int(c >> 8) & 0xFF; }
@@ -69,33 +68,50 @@ uint32_t MeanColor(const std::vector<Point>& points, const Box& box) {
 
 }  // namespace
 
-ColorHistogram::ColorHistogram() : bins_(kBins), slots_(kSlots, kEmpty) {}
+ColorHistogram::ColorHistogram() : slots_(kSlots, 0) {}
 
-// Adds a colour to the set of distinct colours; false once there are more
-// than the largest palette holds, after which the set is no longer kept.
-bool ColorHistogram::Remember(uint32_t rgb) {
+// The index of a colour among the distinct colours, added when it is new; -1
+// when it would be one more than the largest palette holds.
+int ColorHistogram::Remember(uint32_t rgb) {
     size_t i = (rgb * 2654435761u) >> 23;  // 9 bits: kSlots
-    while (slots_[i] != kEmpty) {
-        if (slots_[i] == rgb) return true;
+    while (slots_[i] != 0) {
+        if (distinct_[slots_[i] - 1u] == rgb) return slots_[i] - 1;
         i = (i + 1) & (kSlots - 1);
     }
-    if (distinct_.size() == size_t(kHalftoneColors)) return false;
-    slots_[i] = rgb;
+    if (distinct_.size() == size_t(kHalftoneColors)) return -1;
     distinct_.push_back(rgb);
-    return true;
+    counts_.push_back(0);
+    slots_[i] = uint16_t(distinct_.size());
+    return int(distinct_.size()) - 1;
+}
+
+void ColorHistogram::AddToBins(std::vector<Bin>& bins, uint32_t rgb, uint64_t count) {
+    Bin& bin = bins[BinOf(rgb)];
+    bin.count += count;
+    bin.sum[0] += uint64_t(Red(rgb)) * count;
+    bin.sum[1] += uint64_t(Green(rgb)) * count;
+    bin.sum[2] += uint64_t(Blue(rgb)) * count;
+}
+
+// From the distinct colours to the cells, once there are too many of them.
+void ColorHistogram::SpillToBins() {
+    manyColors_ = true;
+    bins_.assign(kBins, Bin{});
+    for (size_t i = 0; i < distinct_.size(); ++i) AddToBins(bins_, distinct_[i], counts_[i]);
 }
 
 void ColorHistogram::Add(const uint32_t* rgb, int count) {
     for (int i = 0; i < count; ++i) {
         uint32_t c = rgb[i] & 0xFFFFFF;
-        Bin& bin = bins_[BinOf(c)];
-        ++bin.count;
-        bin.sum[0] += uint32_t(Red(c));
-        bin.sum[1] += uint32_t(Green(c));
-        bin.sum[2] += uint32_t(Blue(c));
-        if (manyColors_ || c == last_) continue;
-        last_ = c;
-        manyColors_ = !Remember(c);
+        if (!manyColors_ && c != last_) {
+            lastIndex_ = Remember(c);
+            last_ = c;
+            if (lastIndex_ < 0) SpillToBins();
+        }
+        if (manyColors_)
+            AddToBins(bins_, c, 1);
+        else
+            ++counts_[size_t(lastIndex_)];
     }
 }
 
@@ -103,9 +119,15 @@ std::vector<uint32_t> ColorHistogram::Reduce(int maxColors) const {
     if (maxColors <= 0) return {};
     if (!manyColors_ && distinct_.size() <= size_t(maxColors)) return distinct_;
 
+    std::vector<Bin> few;
+    if (!manyColors_) {
+        few.assign(kBins, Bin{});
+        for (size_t i = 0; i < distinct_.size(); ++i) AddToBins(few, distinct_[i], counts_[i]);
+    }
+    const std::vector<Bin>& bins = manyColors_ ? bins_ : few;
     std::vector<Point> points;
-    for (size_t b = 0; b < bins_.size(); ++b) {
-        const Bin& bin = bins_[b];
+    for (size_t b = 0; b < bins.size(); ++b) {
+        const Bin& bin = bins[b];
         if (bin.count == 0) continue;
         double n = bin.count;
         points.push_back(Point{{double(bin.sum[0]) / n, double(bin.sum[1]) / n, double(bin.sum[2]) / n}, n, uint32_t(b)});
@@ -147,7 +169,7 @@ std::vector<uint32_t> ColorHistogram::Reduce(int maxColors) const {
 // cell then looks at that short list only.
 class ErrorDiffusion::Nearest {
 public:
-    explicit Nearest(const std::vector<DiffusionEntry>& entries) : entries_(entries), cells_(kCells) {}
+    explicit Nearest(const std::vector<DiffusionEntry>& entries) : entries_(entries), cells_(kCells, 0) {}
 
     const DiffusionEntry& Find(int r, int g, int b) {
         const Cell& cell = CellOf(r, g, b);
@@ -170,15 +192,14 @@ private:
     static constexpr int kSide = 1 << (8 - kCellBits);
     static constexpr int kCells = kSide * kSide * kSide;
     struct Cell {
-        bool made = false;
-        uint16_t count = 0;
         uint32_t offset = 0;
+        uint32_t count = 0;
     };
 
     const Cell& CellOf(int r, int g, int b) {
         int cr = r >> kCellBits, cg = g >> kCellBits, cb = b >> kCellBits;
-        Cell& cell = cells_[size_t((cr * kSide + cg) * kSide + cb)];
-        if (cell.made) return cell;
+        uint32_t& index = cells_[size_t((cr * kSide + cg) * kSide + cb)];
+        if (index != 0) return made_[index - 1];
         constexpr double kHalf = ((1 << kCellBits) - 1) / 2.0;
         const double centre[3] = {(cr << kCellBits) + kHalf, (cg << kCellBits) + kHalf, (cb << kCellBits) + kHalf};
         auto distance = [&](const DiffusionEntry& e) {
@@ -189,16 +210,18 @@ private:
         for (const DiffusionEntry& e : entries_) nearest = std::min(nearest, distance(e));
         const double reach = std::sqrt(nearest) + 2 * std::sqrt(3.0) * kHalf;
         const double limit = reach * reach + 1e-6;
-        cell.made = true;
-        cell.offset = uint32_t(pool_.size());
+        Cell cell{uint32_t(pool_.size()), 0};
         for (size_t i = 0; i < entries_.size(); ++i)
             if (distance(entries_[i]) <= limit) pool_.push_back(uint16_t(i));
-        cell.count = uint16_t(pool_.size() - cell.offset);
-        return cell;
+        cell.count = uint32_t(pool_.size() - cell.offset);
+        made_.push_back(cell);
+        index = uint32_t(made_.size());
+        return made_.back();
     }
 
     std::vector<DiffusionEntry> entries_;
-    std::vector<Cell> cells_;
+    std::vector<uint32_t> cells_;  // index + 1 into made_ of each cell; 0: not made yet
+    std::vector<Cell> made_;
     std::vector<uint16_t> pool_;
 };
 

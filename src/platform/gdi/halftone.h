@@ -32,19 +32,24 @@ public:
 
 private:
     struct Bin {
-        uint32_t count = 0;
+        uint64_t count = 0;
         uint64_t sum[3] = {0, 0, 0};
     };
-    bool Remember(uint32_t rgb);
+    int Remember(uint32_t rgb);
+    static void AddToBins(std::vector<Bin>& bins, uint32_t rgb, uint64_t count);
+    void SpillToBins();
 
-    // Colours counted in cells of 32 levels per component (5 bits each), with
-    // the sums that give each cell's mean.
-    std::vector<Bin> bins_;
-    // The distinct colours while there are few (an open-addressed set).
+    // While the picture has no more colours than the largest palette: each
+    // colour and its pixels, found through an open-addressed set of indices.
     std::vector<uint32_t> distinct_;
-    std::vector<uint32_t> slots_;
-    bool manyColors_ = false;
+    std::vector<uint64_t> counts_;
+    std::vector<uint16_t> slots_;  // index + 1 into distinct_; 0: empty
     uint32_t last_ = 0xFFFFFFFF;
+    int lastIndex_ = -1;
+    // After that: colours counted in cells of 32 levels per component (5 bits
+    // each), with the sums that give each cell's mean.
+    bool manyColors_ = false;
+    std::vector<Bin> bins_;
 };
 
 // An entry of the palette colours are diffused onto: its colour and the pixel
