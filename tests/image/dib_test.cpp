@@ -175,9 +175,12 @@ constexpr int kWideW = 160;
 constexpr int kWideH = 120;
 
 // The largest mean error per channel of a photo-like picture's rendition on the
-// palette screen. Measured: 0.99 to 1.36 over the formats below (the 117 x 83
-// picture, decoded), 1.76 for the 320 x 200 picture of RenditionTest; the
-// nearest of the 20 static colours alone gives about 28.
+// palette screen, against the colours the file holds. Measured: 0.00 to 1.44
+// over the formats below (the 117 x 83 picture), 1.54 for the 320 x 200 one of
+// RenditionTest, 1.03 for a scene's 23 x 17 sprite; a fixed halftone palette
+// gives 11.7 to 15.6 and the 20 static colours alone about 28 (halftone_bench).
+// The bound leaves room for small changes to the fitting and the diffusion,
+// and none for a fallback to a fixed palette.
 constexpr double kPhotoBound = 2.5;
 
 struct DirectCase {
@@ -284,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, DirectColourTest, ::testing::Combine(::testing
 // On the palette screen: the photo-like picture within the bound; a picture of
 // few colours exactly, since the fitted palette holds them all; and the
 // gradients of the ramps without bands, their error seen over a few pixels
-// (measured: 0.24; the nearest colour alone, without error diffusion, 0.86).
+// (measured: 0.24, and 0.39 for the photo-like picture; the nearest colour
+// alone, without error diffusion, about 0.9 for the ramps).
 struct RenditionCase {
     const char* name;
     picturetest::Pixels (*make)(int, int);

@@ -180,7 +180,7 @@ TEST_F(SceneFileTest, RecordSizeDiffersFromTheBitmap) {
 
 // A bitmap in direct colour: a sprite without palette, in its own colours on a
 // true-colour screen and as a rendition through a palette fitted to it on a
-// palette screen (bound and measurement as for still images: 1.35 here), whose
+// palette screen (the still images' bound; measured 1.03), whose
 // colours the colour steps never change.
 class DirectSpriteTest : public ImageTest, public ::testing::WithParamInterface<bool> {
 protected:
