@@ -26,6 +26,7 @@ HPALETTE hDibHalftonePal = 0;
 
 #define DIB_MIN_HEADER 40     // the only header the saver reads: BITMAPINFOHEADER
 #define DIB_MASKS_END 52      // three colour masks sit at offsets 40 to 51
+#define DIB_ALPHA_MASK_END 56 // and an alpha mask at 52 to 55
 #define DIB_MAX_ROWS 0x7FFF   // rows are painted as a signed 16-bit count
 #define FILE_PIECE 0x7FFF     // largest single read
 
@@ -89,13 +90,16 @@ static DWORD ReadDwordAt(const BYTE* p)
 }
 
 // Where the colour table starts, counted from the info header. For BI_BITFIELDS
-// the three colour masks come first: directly after a 40-byte header, or inside
-// a larger one.
+// the three colour masks come first, for BI_ALPHABITFIELDS those and an alpha
+// mask: directly after a 40-byte header, or inside a larger one.
 static WORD DibColorTableOffset(const BYTE* lpDib)
 {
     WORD cbHeader = LOWORD(ReadDwordAt(lpDib + DIB_SIZE));
-    if (ReadDwordAt(lpDib + DIB_COMPRESSION) == BI_BITFIELDS && cbHeader < DIB_MASKS_END)
+    DWORD dwCompression = ReadDwordAt(lpDib + DIB_COMPRESSION);
+    if (dwCompression == BI_BITFIELDS && cbHeader < DIB_MASKS_END)
         return DIB_MASKS_END;
+    if (dwCompression == BI_ALPHABITFIELDS && cbHeader < DIB_ALPHA_MASK_END)
+        return DIB_ALPHA_MASK_END;
     return cbHeader;
 }
 
@@ -169,7 +173,7 @@ BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
         return DibRefuse(IMGCHK_HEIGHT, DIB_HEIGHT);
 
     DWORD dwCompression = ReadDwordAt(lpDib + DIB_COMPRESSION);
-    if (dwCompression == BI_RGB || dwCompression == BI_BITFIELDS) {
+    if (dwCompression == BI_RGB || dwCompression == BI_BITFIELDS || dwCompression == BI_ALPHABITFIELDS) {
         // Rows are padded to whole 32-bit words. Width, bit count and rows are
         // at most 2^31, 2^16 and 2^15, so the product stays far below 2^64.
         uint64_t cbRow = (((uint64_t)nWidth * ReadWordAt(lpDib + DIB_BITCOUNT) + 31) / 32) * 4;

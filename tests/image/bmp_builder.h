@@ -28,7 +28,9 @@ struct Image {
     // value keeps its high bits in a narrower mask and has zeros below it in a
     // wider one.
     uint32_t masks[3] = {0, 0, 0};
-    uint32_t alphaMask = 0;       // BI_BITFIELDS, written in headers of 56 bytes or more
+    // Alpha: written in BI_BITFIELDS headers of 56 bytes or more, and always
+    // for BI_ALPHABITFIELDS (6), behind a 40-byte header as the fourth mask.
+    uint32_t alphaMask = 0;
     // The info header's size: 40, or 52 and more with the masks inside it
     // (108: V4, 124: V5); the bytes past the masks are zero but for the colour
     // space of a V4 or V5 header.

@@ -187,8 +187,8 @@ struct DirectCase {
     const char* name;
     uint16_t bitCount;
     uint32_t compression;
-    uint32_t masks[3];   // BI_BITFIELDS
-    uint32_t alphaMask;  // BI_BITFIELDS in a header of 56 bytes or more
+    uint32_t masks[3];   // BI_BITFIELDS and BI_ALPHABITFIELDS
+    uint32_t alphaMask;  // BI_BITFIELDS in a header of 56 bytes or more; BI_ALPHABITFIELDS
     uint32_t headerSize;
     bool topDown;
 };
@@ -212,6 +212,17 @@ const DirectCase kDirect[] = {
     {"bpp16_fields_v2_header", 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, 0, 52, false},
     {"bpp16_fields_v5_header_565", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 0, 124, false},
     {"bpp16_fields_v4_header_4444", 16, BI_BITFIELDS, {0x0F00, 0x00F0, 0x000F}, 0xF000, 108, false},
+    // Fields of unusual widths: a few levels each, or more than 8 bits, and
+    // fields that fill all 32 bits.
+    {"bpp16_fields_2_3_1", 16, BI_BITFIELDS, {0x0030, 0x000E, 0x0001}, 0, 40, false},
+    {"bpp16_fields_3_10_3", 16, BI_BITFIELDS, {0xE000, 0x1FF8, 0x0007}, 0, 40, true},
+    {"bpp16_fields_v3_header_1_9_2_alpha_4", 16, BI_BITFIELDS, {0x0800, 0x07FC, 0x0003}, 0xF000, 56, false},
+    {"bpp32_fields_11_11_10", 32, BI_BITFIELDS, {0xFFE00000, 0x001FFC00, 0x000003FF}, 0, 40, false},
+    {"bpp32_fields_7_18_7", 32, BI_BITFIELDS, {0xFE000000, 0x01FFFF80, 0x0000007F}, 0, 40, true},
+    {"bpp32_fields_v5_header_8_12_8_alpha_4", 32, BI_BITFIELDS, {0x0FF00000, 0x000FFF00, 0x000000FF}, 0xF0000000, 124,
+     false},
+    {"bpp32_alpha_fields", 32, BI_ALPHABITFIELDS, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0xFF000000, 40, false},
+    {"bpp16_alpha_fields_v5_header_topdown", 16, BI_ALPHABITFIELDS, {0x0F00, 0x00F0, 0x000F}, 0xF000, 124, true},
 };
 
 // A photo-like picture of an odd width (so that 16- and 24-bit rows need
@@ -234,7 +245,7 @@ Image DirectImage(const DirectCase& c) {
 // at the 8-bit level nearest to the fraction of full scale the field holds.
 uint32_t HeldColor(const DirectCase& c, uint32_t pixel) {
     static const uint32_t k555[3] = {0x7C00, 0x03E0, 0x001F}, k888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
-    const uint32_t* masks = c.compression == BI_BITFIELDS ? c.masks : c.bitCount == 16 ? k555 : k888;
+    const uint32_t* masks = c.compression != BI_RGB ? c.masks : c.bitCount == 16 ? k555 : k888;
     uint32_t out = 0;
     for (int k = 0; k < 3; ++k) {
         int width = std::popcount(masks[k]);

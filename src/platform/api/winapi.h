@@ -534,6 +534,7 @@ struct OFSTRUCT {
 #define BI_RLE8 1L
 #define BI_RLE4 2L
 #define BI_BITFIELDS 3L
+#define BI_ALPHABITFIELDS 6L
 
 // Files
 #define HFILE_ERROR ((HFILE)-1)

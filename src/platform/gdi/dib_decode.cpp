@@ -8,7 +8,7 @@ namespace lv::platform::dib {
 
 namespace {
 
-constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 1024;
 constexpr int64_t kMaxDimension = 32767;
@@ -209,18 +209,27 @@ Status ParseInfo(const uint8_t* info, size_t available, Format* format) {
     case kBitfields:
         if (f.bitCount != 16 && f.bitCount != 32) return Status::Unsupported;
         break;
+    case kAlphaBitfields:
+        // Four masks, the last one alpha: behind a 40-byte header or inside
+        // one of 56 bytes or more. A header between the two would hold part
+        // of them.
+        if (f.bitCount != 16 && f.bitCount != 32) return Status::Unsupported;
+        if (headerSize != kInfoHeaderSize && headerSize < 56) return Status::Unsupported;
+        break;
     default: return Status::Unsupported;
     }
 
     size_t pos = headerSize;
-    if (f.compression == kBitfields) {
-        // A 40-byte header is followed by the three masks; longer headers hold them.
+    if (f.compression == kBitfields || f.compression == kAlphaBitfields) {
+        // A 40-byte header is followed by the masks; longer headers hold them.
+        // Alpha, the fourth mask of BI_ALPHABITFIELDS, is not shown.
+        const size_t maskBytes = f.compression == kAlphaBitfields ? 16 : 12;
         size_t at = headerSize >= 52 ? kInfoHeaderSize : headerSize;
-        if (available < at + 12) return Status::Truncated;
+        if (available < at + maskBytes) return Status::Truncated;
         for (size_t c = 0; c < 3; ++c) f.masks[c] = Read32(info + at + 4 * c);
         for (uint32_t m : f.masks)
             if (!Contiguous(m)) return Status::Unsupported;
-        if (headerSize < 52) pos = headerSize + 12;
+        if (headerSize < 52) pos = headerSize + maskBytes;
     } else if (f.bitCount == 16) {
         f.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (f.bitCount == 32) {
