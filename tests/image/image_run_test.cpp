@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -224,6 +225,68 @@ TEST(ImageRun, DirectColourSceneSpriteKeepsItsColours) {
         EXPECT_LE(picturetest::MeanChannelError(sprites[0], im.pixels), truecolor ? 0.0 : 2.5);
     }
 }
+
+// Pictures in direct colour as the real binary shows them, compared with
+// stored pictures of the whole 240 x 160 screen: a still image (a photo-like
+// scene above colour ramps, 24 bits, top-down) on a true-colour and on a
+// 256-colour screen, and a scene file's 32-bit sprite on a 256-colour screen.
+// Set LUMIVAR_UPDATE_GOLDEN=1 to store new pictures (then look at every one).
+struct DirectPictureCase {
+    const char* name;  // tests/image/golden/NAME.png
+    bool truecolor;
+    bool scene;
+};
+
+void PrintTo(const DirectPictureCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectColourPictures : public ::testing::TestWithParam<DirectPictureCase> {};
+
+TEST_P(DirectColourPictures, LookAsStored) {
+    const DirectPictureCase& c = GetParam();
+    SaverRun run;
+    std::string bytes;
+    if (c.scene) {
+        bmptest::Image im = bmptest::MakeImage(48, 32, 32);
+        im.pixels = picturetest::PhotoPicture(im.width, im.height);
+        bmptest::Scene sc;
+        sc.cx = 48;
+        sc.cy = 32;
+        sc.dx = 3;
+        sc.dy = 2;
+        sc.interval = 250;
+        sc.rop = 0;  // SRCCOPY
+        bytes = bmptest::SceneRecord(sc) + bmptest::BmpFile(im);
+    } else {
+        bmptest::Image im = bmptest::MakeImage(200, 136, 24);
+        im.topDown = true;
+        picturetest::Pixels photo = picturetest::PhotoPicture(200, 96), ramps = picturetest::RampPicture(200, 40);
+        im.pixels = photo;
+        im.pixels.insert(im.pixels.end(), ramps.begin(), ramps.end());
+        bytes = bmptest::BmpFile(im);
+    }
+    run.script = "1500 snapshot " + run.dir + "/shot.png\n1600 key a\n";
+    auto r = run.Go(c.scene ? "picture.lmv" : "picture.bmp", bytes, nullptr,
+                    {{"LUMIVAR_COLORS", c.truecolor ? "truecolor" : "256"}, {"LUMIVAR_SCREEN", "240x160"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string shot = run.dir + "/shot.png";
+    const std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/image/golden/" + c.name + ".png";
+    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        lvtest::WriteFile(golden, lvtest::ReadFile(shot));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    lvtest::Picture stored, drawn;
+    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
+    ASSERT_TRUE(lvtest::ReadPicture(shot, &drawn)) << shot;
+    ASSERT_EQ(stored.width, drawn.width);
+    ASSERT_EQ(stored.height, drawn.height);
+    EXPECT_TRUE(stored.rgb == drawn.rgb) << "differs from " << golden << "; see " << shot;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DirectColourPictures,
+                         ::testing::Values(DirectPictureCase{"direct_still_truecolor", true, false},
+                                           DirectPictureCase{"direct_still_256", false, false},
+                                           DirectPictureCase{"direct_sprite_256", false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Files that the loaders refuse, or that the decoder cannot paint: the run
 // goes on (the random scene, or a black screen) and ends normally on a key.
