@@ -3,7 +3,7 @@
 // palette screen (offscreen platform). Beside it, in the same run, the peer:
 // SDL's own SDL_LoadBMP of the same file and SDL_BlitSurface to an 8-bit surface
 // of the same size; and the limit: a bare read of the file's bytes. The ratios
-// to both are printed at the end.
+// to both, from CPU time, are printed at the end.
 // Then the same for a picture in direct colour: a 1920 x 1080 24-bit photo-like
 // bitmap file read, a palette fitted to its pixels and the picture diffused
 // onto it on the palette screen, beside SDL loading the same file and
@@ -137,12 +137,13 @@ void BM_Limit_ReadFileBytes(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
 }
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratios.
+// Prints as usual and keeps each benchmark's CPU time per iteration for the
+// ratios: on a shared machine wall time counts the waits for a core too.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

@@ -1,13 +1,20 @@
 // What presenting a frame costs: converting the 8-bit palette screen to 32-bit host
-// pixels. A full 1920x1080 frame after a palette change, next to SDL's own blit from
-// an 8-bit to a 32-bit surface (the peer) and a plain copy of the 32-bit frame (the
-// limit); then a frame in which only a 50x75 sprite moved, converted by its dirty
-// rectangles; and a 640x480 frame scaled up to fill a 1920x1080 screen.
+// pixels. A full 1920x1080 frame, as the X11 presenter converts it (strip by strip
+// into a staging image of two 128 KiB halves, which stays in the cache while the X
+// server copies each strip out) and as the surface presenter does (into a 32-bit
+// frame of the screen's size), next to SDL's own blit from an 8-bit to a 32-bit
+// surface (the peer) and a memcpy of the host frame's bytes (the reference: the
+// ratios to it are printed at the end, from CPU time); then a frame in which only
+// a 50x75 sprite moved, converted by its dirty rectangles; and a 640x480 frame
+// scaled up to fill a 1920x1080 screen.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/convert.h"
@@ -51,6 +58,26 @@ void BM_FullFrame_Convert(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_FullFrame_Convert)->Unit(benchmark::kMicrosecond);
+
+void BM_FullFrame_Staged(benchmark::State& state) {
+    constexpr size_t kHalf = size_t(128) << 10;  // as host/sdl/present.h's kStagingHalfBytes
+    Screen8 screen(kWidth, kHeight);
+    std::vector<uint8_t> staging(2 * kHalf);
+    lv::host::Frame f = screen.Frame();
+    for (auto _ : state) {
+        screen.palette[17] ^= 0x010101;
+        size_t half = 0;
+        lv::host::ForEachStrip(lv::host::Rect{0, 0, kWidth, kHeight}, kHalf, [&](const lv::host::Rect& s) {
+            const size_t pitch = size_t(s.right - s.left) * 4;
+            lv::host::ConvertFrameRectTo(f, s, staging.data() + half * kHalf, pitch);
+            half ^= 1;
+        });
+        benchmark::DoNotOptimize(staging.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_FullFrame_Staged)->Unit(benchmark::kMicrosecond);
 
 void BM_FullFrame_SdlBlitPeer(benchmark::State& state) {
     Screen8 screen(kWidth, kHeight);
@@ -122,6 +149,30 @@ void BM_ScaledFrame_640x480_To1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaledFrame_640x480_To1080p)->Unit(benchmark::kMicrosecond);
 
+// Prints as usual and keeps each benchmark's CPU time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto& t = reporter.times;
+    if (t.count("BM_FullFrame_MemcpyLimit")) {
+        const double copy = t["BM_FullFrame_MemcpyLimit"];
+        std::printf("full 1920x1080 frame, CPU time / memcpy of the host frame's 8 MB:\n");
+        for (const char* name : {"BM_FullFrame_Staged", "BM_FullFrame_Convert", "BM_FullFrame_SdlBlitPeer"})
+            if (t.count(name)) std::printf("  %-26s %.2f\n", name + 3, t[name] / copy);
+    }
+    return 0;
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the one in DISPLAY when it is set, else an
-# Xvfb of its own on :99 (1920x1080, 24 bits, open to every client), stopped
-# again when the command ends. The command's exit code is the script's.
+# Xvfb of its own (1920x1080, 24 bits, open to every client) on a free display
+# number, or on LUMIVAR_XVFB_DISPLAY when that names one, stopped again when the
+# command ends. The command's exit code is the script's.
 #
 # Usage: tools/xvfb-run-tests.sh COMMAND [ARGS...]
 #   e.g. tools/xvfb-run-tests.sh ctest --test-dir build --output-on-failure
@@ -16,31 +17,17 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$@"
 fi
 
-display=${LUMIVAR_XVFB_DISPLAY:-:99}
-lock=/tmp/.X${display#:}-lock
-if [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock" 2>/dev/null)" 2>/dev/null; then
-  echo "$0: an X server already runs on $display: set DISPLAY=$display to use it, or LUMIVAR_XVFB_DISPLAY to pick another" >&2
-  exit 1
-fi
-log=$(mktemp /tmp/lumivar-xvfb.XXXXXX.log)
-Xvfb "$display" -ac -noreset -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1 &
-xvfb_pid=$!
-stop() {
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  rm -f "$log"
-}
-trap stop EXIT
-
-# Ready when a client can connect; give up if the server died (the display may be taken).
-for _ in $(seq 100); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "$0: Xvfb on $display did not start:" >&2
-    cat "$log" >&2
+wanted=${LUMIVAR_XVFB_DISPLAY:-}
+if [ -n "$wanted" ]; then
+  lock=/tmp/.X${wanted#:}-lock
+  if [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock" 2>/dev/null)" 2>/dev/null; then
+    echo "$0: an X server already runs on $wanted: set DISPLAY=$wanted to use it, or LUMIVAR_XVFB_DISPLAY to pick another" >&2
     exit 1
   fi
-  sleep 0.1
-done
+fi
 
-DISPLAY=$display "$@"
+. "$(dirname "$0")/xvfb-lib.sh"
+trap stop_xvfb EXIT
+start_xvfb 1920x1080x24 "$wanted" || { echo "$0: no X server to run the tests on" >&2; exit 1; }
+
+DISPLAY=$xvfb_display "$@"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/entry_tiles.h"
 #include "handles.h"
 #include "host/host.h"
 #include "winapi.h"
@@ -39,6 +40,18 @@ struct Surface {
     Rect Bounds() const { return Rect{0, 0, width, height}; }
 };
 
+// Pixels saved from a rectangle of the screen (under a window of a
+// CS_SAVEBITS class). A row of one value, such as the black screen under the
+// saver's own full-screen window, is kept as that value alone.
+struct SavedScreenBits {
+    int width = 0, height = 0, bytesPerPixel = 1;
+    Rect area{};                      // the part of the screen saved, in screen pixels
+    std::vector<uint32_t> rowValue;   // per row of area: its one value, when it has one
+    std::vector<size_t> rowStart;     // per row: where its pixels start in bytes, or kUniformRow
+    std::vector<uint8_t> bytes;
+    static constexpr size_t kUniformRow = ~size_t(0);
+};
+
 // The emulated display: the screen surface, the hardware palette and what
 // changed since the last presentation.
 struct Display {
@@ -47,9 +60,16 @@ struct Display {
     std::array<uint32_t, 256> hardware{};   // 0x00RRGGBB per hardware entry
     std::array<bool, 256> inUse{};           // static colours and entries given out
     HPALETTE foreground = nullptr;           // the palette realised in the foreground
-    bool paletteChanged = true;              // the whole screen must be converted again
+    bool paletteChanged = true;              // hardware entries changed since the last frame
     std::vector<Rect> dirty;                 // changed since the last frame
     Rect dirtyBounds{};
+    // What the host was last given (gdi/display.cpp): whether it has had a
+    // frame at all, the colours it shows, the entries each tile uses and the
+    // rectangles of the frame being handed over.
+    bool presented = false;
+    std::array<uint32_t, 256> shownPalette{};
+    EntryTiles entryTiles;
+    std::vector<Rect> frameRects;
 
     // Records that a rectangle of the screen changed.
     void MarkDirty(const Rect& r);
@@ -178,6 +198,18 @@ struct WindowObject {
     std::shared_ptr<DialogData> dialog;  // dialog windows: their procedure, font, default button, result
 };
 
+// A message waiting in the queue. Input from the host also says what becomes of
+// it when, by the time it is taken out, its window no longer takes input
+// (destroyed, disabled, or inside a disabled window).
+enum class StaleInput : uint8_t {
+    Deliver,  // posted by the program: delivered as it stands
+    Reroute,  // a key: goes where the keyboard is now, else nowhere
+    Drop,     // mouse input, or a character (it goes with its key): dropped
+};
+struct QueuedMessage : MSG {
+    StaleInput stale = StaleInput::Deliver;
+};
+
 struct Timer {
     HWND hwnd = nullptr;
     UINT id = 0;
@@ -262,7 +294,7 @@ struct PlatformState {
     POINT dragOffset{};
     SysMenuState sysMenu;
 
-    std::deque<MSG> queue;
+    std::deque<QueuedMessage> queue;
     bool quitPosted = false;
     int quitCode = 0;
 
@@ -343,10 +375,14 @@ void FillScreenRect(const Rect& r, HBRUSH brush);
 // The screen-format value that draws a colour in a DC with the DC's palette.
 uint32_t ResolveColor(const DcObject& dc, COLORREF color);
 // Copies a rectangle of the screen out (to save the pixels under a popup) and back.
-void SaveScreenBits(const Rect& r, Surface* out);
-void RestoreScreenBits(const Rect& r, const Surface& saved);
-// The frame of the current screen for presentation.
+void SaveScreenBits(const Rect& r, SavedScreenBits* out);
+void RestoreScreenBits(const Rect& r, const SavedScreenBits& saved);
+// The frame of the current screen for presentation: with withDirty, what
+// changed since the last frame (drawing, and the pixels whose palette entries
+// took new colours), else the whole screen.
 host::Frame CurrentFrame(bool withDirty);
+// True when the screen changed since the last frame handed to the host.
+bool ScreenChanged();
 // Forget the dirty list after a presentation.
 void ClearDirty();
 
@@ -425,10 +461,23 @@ void FillScreenRegion(const Region& area, HBRUSH brush);
 void PumpHostEvents();
 // Turns one host input event into messages (or activation, or the end of the program).
 void TranslateHostEvent(const host::InputEvent& e);
+// Sends in progress, one inside the other. Past kMaxSendDepth a send is
+// refused (it returns 0), so that a runaway chain of sends ends there rather
+// than in a stack overflow.
+constexpr int kMaxSendDepth = 256;
+int SendDepth();
 // Presents a frame when the host wants one.
 void PresentIfDue();
-// Queues an input message for a window.
-void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Queues an input message for a window, and what becomes of it should the
+// window no longer take input when it is taken out.
+void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StaleInput stale);
+// Whether a window takes keyboard and mouse input: it exists, and neither it
+// nor any window it lies in is disabled.
+bool TakesInput(HWND hwnd);
+// Input taken from the queue whose window no longer takes input: a key is
+// given to the window that has the keyboard now, with the character it typed
+// (next in the queue, if it is that); false when the message goes nowhere.
+bool RedirectStaleInput(QueuedMessage* m, QueuedMessage* next);
 
 // Cursor (cursor.cpp)
 // Tells the host how the cursor should look now, when that changed.

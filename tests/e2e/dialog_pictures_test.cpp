@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The Open dialog of Select Image..., titled for Lumivar files, in the
         // folder of the chosen file with its name offered.
         PictureCase{"select_image", "/c", false, true, {"key Alt+I"}},
+        // Its List Files of Type dropped: the three entries whole, no scroll bar.
+        PictureCase{"select_image_types", "/c", false, true, {"key Alt+I", "key Alt+T", "key Alt+Down"}},
         // The help window of the Setup dialog's Help.
         PictureCase{"setup_help", "/c", false, false, {"key Alt+H"}},
         // The prompt of a protected saver over the random scene, two characters typed.

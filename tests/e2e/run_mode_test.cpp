@@ -66,7 +66,8 @@ TEST(RunMode, TheHostWindowsCloseButtonDoesNotEndTheSaver) {
 }
 
 TEST(RunMode, AProtectedSaverThatLostTheFocusStillEndsOnAKey) {
-    // The focus is gone, but the saver keeps the keyboard: the key reaches it as a system key.
+    // The host's focus is gone, but the saver keeps the keyboard grabbed and with it the
+    // activation: the key still reaches it.
     Saver run;
     lvtest::WriteFile(run.Path("control.ini"), "[ScreenSaver.Lumivar]\r\nPWProtected=1\r\n");
     // The key asks for the password; with none stored, Enter on the empty field is right.

@@ -1,50 +1,58 @@
 #!/usr/bin/env bash
 # The saver under the real xscreensaver daemon: configured as its only program with
 # --root, it is started on -activate, draws into the daemon's window, and is ended
-# on -deactivate. The daemon runs no program as root, so the test runs it as an
-# unprivileged user of its own, on an X server of its own.
+# on -deactivate. Everything runs on an X server of its own, on a free display.
+#
+# The daemon runs no program as root: run as root, the test runs the daemon as the
+# unprivileged user that every Debian system has, nobody (LUMIVAR_E2E_USER names
+# another), with a home folder of its own that is removed afterwards; run as
+# anyone else, as that user. It makes no user and leaves no file behind.
 #
 # Usage: tests/e2e/xscreensaver_test.sh [path/to/lumivar]
-# Exit 0 when it passed, 1 when it failed, 77 when it cannot run here (not root,
-# or a tool is missing).
+# Exit 0 when it passed, 1 when it failed, 77 when it cannot run here (a tool is
+# missing). KEEP=1 keeps the work folder (logs, screen.png).
 set -uo pipefail
 
 binary=${1:-build/lumivar}
-user=lumivar-e2e
-display=:73
+here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "xscreensaver_test: SKIP: $*"; exit 77; }
 fail() { echo "xscreensaver_test: FAIL: $*"; [ -f "${work:-}/daemon.log" ] && tail -n 30 "$work/daemon.log"; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root to make and use a test user"
-for tool in Xvfb xscreensaver xscreensaver-command xwd convert xdpyinfo runuser; do
+for tool in Xvfb xscreensaver xscreensaver-command xwd convert xdpyinfo setpriv; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 [ -x "$binary" ] || fail "no binary at $binary"
 
-id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user" || fail "cannot make user $user"
-home=$(getent passwd "$user" | cut -d: -f6)
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  user=${LUMIVAR_E2E_USER:-nobody}
+  id "$user" >/dev/null 2>&1 || skip "there is no user $user to run the daemon as"
+  as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups)
+else
+  user=$(id -un)
+fi
 
 work=$(mktemp -d /tmp/lumivar-xss.XXXXXX)
 chmod 755 "$work"
-xvfb_pid=
-pid=
+home=$work/home
+. "$here/../../tools/xvfb-lib.sh"
 cleanup() {
-  runuser -u "$user" -- env DISPLAY=$display xscreensaver-command -exit >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_display" ] && as xscreensaver-command -exit >/dev/null 2>&1
+  [ -n "${daemon:-}" ] && kill "$daemon" 2>/dev/null && wait "$daemon" 2>/dev/null
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
+  stop_xvfb
+  [ -n "${KEEP:-}" ] && echo "xscreensaver_test: kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
 # The user's own copy of the program, wherever the build tree lies.
 install -m 755 "$binary" "$work/lumivar"
-mkdir -p "$work/windows" && chown "$user" "$work/windows"
+mkdir -p "$home" "$work/windows"
+chown "$user" "$home" "$work/windows"
 
-Xvfb $display -ac -noreset -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb 1280x720x24 || fail "Xvfb did not start"
+display=$xvfb_display
 
 cat >"$home/.xscreensaver" <<CONF
 timeout:	1:00:00
@@ -59,18 +67,24 @@ programs:	"Lumivar" $work/lumivar --root \n
 CONF
 chown "$user" "$home/.xscreensaver"
 
-as_user() { runuser -u "$user" -- env HOME="$home" DISPLAY=$display LUMIVAR_WINDIR="$work/windows" "$@"; }
+as() { "${as_user[@]}" env HOME="$home" DISPLAY="$display" LUMIVAR_WINDIR="$work/windows" "$@"; }
 
-as_user xscreensaver --no-splash --verbose >"$work/daemon.log" 2>&1 &
-for _ in $(seq 100); do as_user xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.1; done
-as_user xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not come up"
+as xscreensaver --no-splash --verbose >"$work/daemon.log" 2>&1 &
+daemon=$!
+for _ in $(seq 100); do as xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.1; done
+as xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not come up"
 
-as_user xscreensaver-command -activate >/dev/null || fail "-activate was refused"
+as xscreensaver-command -activate >/dev/null || fail "-activate was refused"
 
 # The daemon starts the saver ...
-for _ in $(seq 100); do pid=$(pgrep -u "$user" -x lumivar | head -1); [ -n "$pid" ] && break; sleep 0.1; done
+pid=
+for _ in $(seq 100); do
+  pid=$(pgrep -u "$user" -f "^$work/lumivar" | head -1)
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
 [ -n "$pid" ] || fail "the daemon did not start lumivar"
-echo "xscreensaver_test: lumivar runs as pid $pid: $(tr '\0' ' ' </proc/$pid/cmdline)"
+echo "xscreensaver_test: lumivar runs as pid $pid on $display: $(tr '\0' ' ' </proc/$pid/cmdline)"
 
 # ... which draws something other than black on the screen.
 drawn=0
@@ -84,11 +98,12 @@ DISPLAY=$display xwd -root -silent | convert xwd:- "$work/screen.png"
 echo "xscreensaver_test: the screen shows $colours colours"
 
 # -deactivate ends it.
-as_user xscreensaver-command -deactivate >/dev/null || fail "-deactivate was refused"
+as xscreensaver-command -deactivate >/dev/null || fail "-deactivate was refused"
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "lumivar still runs after -deactivate"
 if grep -q "lumivar.*\(crashed\|exited with status [1-9]\|dumped\)" "$work/daemon.log"; then
   fail "lumivar did not end cleanly: $(grep lumivar "$work/daemon.log" | tail -3)"
 fi
+pid=
 echo "xscreensaver_test: 1 passed, 0 failed"
 exit 0

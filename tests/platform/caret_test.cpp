@@ -130,6 +130,34 @@ TEST_F(CaretTest, ComesOffWhileItsWindowPaints) {
     DestroyCaret();
 }
 
+TEST_F(CaretTest, ShownBeforeItsWindowIsOnTheScreenItComesOnWithTheFirstPaint) {
+    // As a dialog's field gets the focus, and shows its caret, before the dialog shows.
+    StartOn(true);
+    HWND later = CreateWindow("White", "", WS_POPUP, 50, 0, 50, 60, nullptr, nullptr, lvtest::Instance(), nullptr);
+    ASSERT_TRUE(later);
+    CreateCaret(later, nullptr, 2, 10);
+    SetCaretPos(10, 10);
+    ShowCaret(later);
+    EXPECT_EQ(ScreenValue(60, 10), 0xFFFFFFu);  // the window under it is another's
+    // Shown and painted: the caret is on at once, before any blink.
+    ShowWindow(later, SW_SHOW);
+    Pump();
+    EXPECT_EQ(ScreenValue(60, 10), 0u);
+    EXPECT_EQ(ScreenValue(61, 19), 0u);
+    // And it blinks from there: off after one blink time, on after the next.
+    Advance(540);
+    EXPECT_EQ(ScreenValue(60, 10), 0xFFFFFFu);
+    Advance(540);
+    EXPECT_EQ(ScreenValue(60, 10), 0u);
+    // A caret hidden before the window shows stays off.
+    HideCaret(later);
+    ShowWindow(later, SW_HIDE);
+    ShowWindow(later, SW_SHOW);
+    Pump();
+    EXPECT_EQ(ScreenValue(60, 10), 0xFFFFFFu);
+    DestroyCaret();
+}
+
 TEST_F(CaretTest, InvertsTheIndexOnThePaletteScreen) {
     StartOn(false);
     const uint32_t white = ScreenValue(10, 10);

@@ -3,6 +3,7 @@
 // opened, moved through, chosen from and closed by keys and clicks, with
 // CBN_SELCHANGE on every change the user makes.
 #include <cstdlib>
+#include <string>
 
 #include "host/offscreen/png_writer.h"
 #include "lists_fixture.h"
@@ -181,6 +182,41 @@ namespace {
 // The period look of the list controls, compared with a stored picture (checked
 // by eye before it was stored). LUMIVAR_UPDATE_GOLDEN=1 writes it again after a
 // deliberate change.
+TEST_F(ComboBoxTest, TheDroppedListShowsWholeItemsUpToTheHeightItWasMadeWith) {
+    // The height of an item, from a combo box dropped once.
+    HWND probe = Combo();
+    SendMessage(probe, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_NE(DropList(), nullptr);
+    const int ih = int(SendMessage(DropList(), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(ih, 4);
+    DestroyWindow(probe);
+    struct Case {
+        int items;
+        int madeHeight;  // the height the combo box was made with, as a template gives it
+        int rows;        // whole rows the dropped list shows, inside its border
+    } cases[] = {
+        {3, 3 * ih + 2, 3},           // room for three exactly: no scroll bar
+        {3, 3 * ih + 1, 2},           // a pixel short: two whole rows and a scroll bar
+        {3, 200, 3},                  // room to spare: as high as the items
+        {4, 2 * ih + ih / 2 + 2, 2},  // never a row cut through
+        {3, 4, 1},                    // at least one row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("items " + std::to_string(c.items) + ", made " + std::to_string(c.madeHeight) + " high");
+        HWND combo = Control("ComboBox", CBS_DROPDOWNLIST, 8, 20, 20, 140, c.madeHeight);
+        for (int i = 0; i < c.items; ++i) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
+        SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        HWND list = DropList();
+        ASSERT_NE(list, nullptr);
+        RECT r;
+        GetWindowRect(list, &r);
+        EXPECT_EQ(r.bottom - r.top, c.rows * ih + 2);
+        HWND bar = GetWindow(list, GW_CHILD);
+        EXPECT_EQ(bar && IsWindowVisible(bar), c.rows < c.items);
+        DestroyWindow(combo);
+    }
+}
+
 TEST_F(ComboBoxTest, ListControlsLookAsStored) {
     HWND list = Control("ListBox", WS_BORDER | WS_VSCROLL | LBS_SORT, 3, 170, 20, 130, 90);
     for (const char* s : {"sky.bmp", "sea.bmp", "star.lmv", "orb.lmv", "rings.bmp", "dusk.bmp", "[..]", "[pics]", "zebra.bmp"})

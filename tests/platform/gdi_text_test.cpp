@@ -41,6 +41,22 @@ protected:
     }
 };
 
+// The face is looked for at the first text, not at start-up: a run that
+// shows none never starts fontconfig or FreeType.
+TEST_F(TextTest, TheFaceIsOpenedAtTheFirstTextNotAtStartUp) {
+    HDC dc = ScreenDc();
+    Clear(dc, RGB(0, 0, 0));
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    EXPECT_FALSE(lv::platform::font::FaceLookedFor());
+    HGDIOBJ old = SelectObject(dc, font);
+    TextOut(dc, 2, 2, "Aa", 2);
+    EXPECT_TRUE(lv::platform::font::FaceLookedFor());
+    EXPECT_FALSE(lv::platform::font::FacePath().empty());
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+}
+
 TEST_F(TextTest, DialogFontMetrics) {
     HDC dc = ScreenDc();
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

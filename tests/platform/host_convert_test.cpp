@@ -1,6 +1,7 @@
 // Converting the emulated screen to 32-bit host pixels, at its own size and scaled.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "host/convert.h"
@@ -172,6 +173,70 @@ TEST(HostConvert, PointsMapBackToSourcePixelsAndClampAtTheBars) {
         scaler.MapPoint(c.dx, c.dy, &sx, &sy);
         EXPECT_EQ(sx, c.sx) << c.dx << "," << c.dy;
         EXPECT_EQ(sy, c.sy) << c.dx << "," << c.dy;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Strips for a staging image: together they cover the rectangle exactly once,
+// each holds at most the bytes given (at least one pixel), whole rows when a
+// row fits.
+TEST(HostConvert, StripsCoverTheRectangleOnceWithinTheStagingSize) {
+    struct Case {
+        Rect r;
+        size_t maxBytes;
+        int expectedStrips;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 10}, 100 * 4 * 10, 1},   // all at once
+        {{5, 3, 105, 13}, 100 * 4 * 3, 4},    // 3, 3, 3 and 1 rows
+        {{0, 0, 10, 2}, 4 * 4, 6},            // a row wider than the room: pieces of 4, 4 and 2
+        {{0, 0, 7, 1}, 1, 7},                 // less room than a pixel: a pixel at a time
+        {{4, 4, 4, 9}, 1024, 0},              // empty
+    };
+    for (const Case& c : cases) {
+        const int w = c.r.right - c.r.left, h = c.r.bottom - c.r.top;
+        std::vector<int> covered(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0);
+        int strips = 0;
+        lv::host::ForEachStrip(c.r, c.maxBytes, [&](const Rect& s) {
+            ++strips;
+            EXPECT_LE(size_t(s.right - s.left) * size_t(s.bottom - s.top) * 4, std::max<size_t>(c.maxBytes, 4));
+            for (int y = s.top; y < s.bottom; ++y)
+                for (int x = s.left; x < s.right; ++x) ++covered[size_t(y - c.r.top) * size_t(w) + size_t(x - c.r.left)];
+        });
+        EXPECT_EQ(strips, c.expectedStrips) << c.r.left << "," << c.r.top << " max " << c.maxBytes;
+        for (int n : covered) EXPECT_EQ(n, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of every width around the 64 pixels that the wide path takes at a time,
+// from any starting column, give each pixel its table entry, all four bytes.
+TEST(HostConvert, WideRowsGiveEveryPixelItsTableEntry) {
+    std::mt19937 rng(99);
+    uint32_t lut[256];
+    for (uint32_t& c : lut) c = uint32_t(rng());
+    constexpr int kPitch = 300, kRows = 3;
+    std::vector<uint8_t> src(size_t(kPitch) * kRows);
+    for (uint8_t& b : src) b = uint8_t(rng());
+    for (int offset : {0, 1, 5}) {
+        for (int w : {63, 64, 65, 127, 128, 129, 200, 291}) {
+            std::vector<uint32_t> out(size_t(w + 2) * kRows, kUntouched);
+            lv::host::ConvertIndexed(src.data() + offset, kPitch, lut, out.data() + 1, size_t(w + 2) * 4, w, kRows);
+            for (int y = 0; y < kRows; ++y) {
+                const uint32_t* row = out.data() + size_t(y) * size_t(w + 2);
+                EXPECT_EQ(row[0], kUntouched);
+                EXPECT_EQ(row[w + 1], kUntouched);
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(row[x + 1], lut[src[size_t(y) * kPitch + size_t(offset + x)]])
+                        << "width " << w << " offset " << offset << " at " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -23,6 +23,30 @@ TEST(MemoryTest, GlobalBlocksBeyond64KAreZeroedAndStayPut) {
     EXPECT_EQ(GlobalFree(h), nullptr);
 }
 
+// Blocks from 2 MiB up are mappings of their own: zero, whole, found by any
+// pointer into them, and as many as are asked for, freed and made again.
+TEST(MemoryTest, LargeBlocksAreZeroWholeAndFoundByPointer) {
+    for (DWORD size : {DWORD(2u << 20) - 1, DWORD(2u << 20), DWORD(16u << 20) + 4097}) {
+        for (int round = 0; round < 2; ++round) {
+            HGLOBAL h = GlobalAlloc(GHND, size);
+            ASSERT_NE(h, nullptr) << size;
+            EXPECT_EQ(GlobalSize(h), size);
+            auto* p = static_cast<uint8_t*>(GlobalLock(h));
+            ASSERT_NE(p, nullptr);
+            for (size_t i : {size_t(0), size_t(4096), size_t(size / 2), size_t(size - 1)}) EXPECT_EQ(p[i], 0) << i;
+            std::memset(p, 0x5A, size);
+            const uint8_t* start = nullptr;
+            size_t found = 0;
+            ASSERT_TRUE(lv::platform::FindMemoryBlock(p + size - 1, &start, &found));
+            EXPECT_EQ(start, p);
+            EXPECT_EQ(found, size);
+            EXPECT_FALSE(lv::platform::FindMemoryBlock(p + size, nullptr, nullptr));
+            GlobalUnlock(h);
+            EXPECT_EQ(GlobalFree(h), nullptr);
+        }
+    }
+}
+
 TEST(MemoryTest, LockCountsNest) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
     ASSERT_NE(h, nullptr);

@@ -1,9 +1,11 @@
 // The common Open dialog driven by the offscreen backend's scripted keys over
 // a folder tree the test makes, mapped as drive C: choosing a file by its name
 // in any case, moving into a directory and up, filtering by a typed pattern,
-// a full path, and the refusals of a missing name and of a path too long.
+// a full path, names with blanks or a line break, a folder that cannot be
+// read, and the refusals of a missing name and of a path too long.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +116,52 @@ TEST_F(OpenDialogTest, AMissingNameOrAPathTooLongIsRefusedAndNothingReturned) {
     }
     // Cancel alone returns FALSE too.
     EXPECT_FALSE(Run("10 key Escape\n"));
+}
+
+TEST_F(OpenDialogTest, ANameBeginningWithABlankIsChosenAsItIs) {
+    std::ofstream(root_ + "/Pics/ lead.bmp") << "x";
+    // Typed with its blank, and chosen from the list, where it comes first.
+    EXPECT_TRUE(Run("10 text  lead.bmp\n20 key Enter\n"));
+    EXPECT_STREQ(file_, "c:\\PICS\\ lead.bmp");
+    lvtest::StopPlatform();
+    started_ = false;
+    file_[0] = '\0';
+    EXPECT_TRUE(Run("10 key Tab\n20 key Down\n30 key Enter\n"));
+    EXPECT_STREQ(file_, "c:\\PICS\\ lead.bmp");
+    lvtest::StopPlatform();
+    started_ = false;
+    // Blanks typed around a name that has none are not part of it.
+    file_[0] = '\0';
+    EXPECT_TRUE(Run("10 text   sea.bmp  \n20 key Enter\n"));
+    EXPECT_STREQ(file_, "c:\\PICS\\sea.bmp");
+}
+
+TEST_F(OpenDialogTest, ANameHoldingALineBreakIsRefused) {
+    // Listed last; Enter on it is refused with a message box, Enter closes the
+    // box and the dialog is still there for Escape.
+    std::ofstream(root_ + "/Pics/two\nlines.bmp") << "x";
+    EXPECT_FALSE(Run("10 key Tab\n20 key End\n30 key Enter\n40 key Enter\n50 key Escape\n"));
+    EXPECT_STREQ(file_, "");
+}
+
+TEST_F(OpenDialogTest, AFolderThatCannotBeReadStillOffersTheWayUp) {
+    // The dialog starts in a folder it may not read; [..] is listed all the
+    // same, and Enter on it goes up, where a file is chosen. Root reads every
+    // folder, so the dialog runs as nobody then.
+    ASSERT_EQ(mkdir((root_ + "/Pics/Locked").c_str(), 0755), 0);
+    EXPECT_EXIT(
+        {
+            for (const std::string& d : {root_, root_ + "/Pics", root_ + "/Pics/Old"}) chmod(d.c_str(), 0755);
+            chmod((root_ + "/Pics/Locked").c_str(), 0);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+            const BOOL chosen = Run("10 key Tab\n20 key Tab\n30 key Down\n40 key Enter\n50 key Shift+Tab\n"
+                                    "60 key Shift+Tab\n70 text sea.bmp\n80 key Enter\n",
+                                    80, "c:\\PICS\\Locked");
+            // Straight out, without the leak check, which a process that gave up root cannot run.
+            std::_Exit(chosen && std::strcmp(file_, "c:\\PICS\\sea.bmp") == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    chmod((root_ + "/Pics/Locked").c_str(), 0755);
 }
 
 }  // namespace

@@ -397,6 +397,44 @@ TEST_F(SdlScreen, ABogusWindowIdIsRefusedWithTheProjectsOwnMessage) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// A protected saver whose prompt is open when another window takes the X focus:
+// what is typed then opens no second prompt, and one Escape leaves no prompt.
+TEST_F(SdlScreen, APromptStaysTheOnlyOneWhenAnotherWindowTakesTheFocus) {
+    // A window of this test's own, under the saver once it covers the screen.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 1700, 900, 100, 100, 0, 0, 0);
+    XMapWindow(d, other);
+    XSync(d, 0);
+    lvtest::WriteFile(env_["LUMIVAR_WINDIR"] + "/control.ini", "[ScreenSaver.Lumivar]\r\nPWProtected=1\r\n");
+    Start();
+    ASSERT_TRUE(WindowUp());
+    const std::string saver = Shell("xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null | head -1");
+    ASSERT_TRUE(WaitFor([] { return SceneShown(Count(Screenshot())); }, 10s));
+    // The dialog's grey face on the screen: the prompt shows.
+    auto promptShown = [] {
+        lvtest::Picture shot = Screenshot();
+        long grey = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) grey += shot.At(x, y) == 0xC0C0C0;
+        return grey > 5000;
+    };
+    std::system("xdotool key a");
+    ASSERT_TRUE(WaitFor(promptShown, 10s)) << "no prompt";
+
+    // The keys are sent to the saver's window whoever has the focus, as they reach a
+    // saver that holds the keyboard.
+    std::system(("xdotool windowfocus " + std::to_string(other) + " 2>/dev/null").c_str());
+    std::system(("xdotool type --window " + saver + " --delay 30 abcdefghi").c_str());
+    std::system(("xdotool key --window " + saver + " Escape").c_str());
+    EXPECT_TRUE(WaitFor([&] { return !promptShown(); }, 10s)) << "a prompt is still open after Escape";
+    EXPECT_TRUE(StillRunning());
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(Wait(), 0);
+    XDestroyWindow(d, other);
+    XCloseDisplay(d);
+}
+
 TEST(SdlScreenOpen, AnUnreachableDisplayFailsWithAReason) {
     auto r = lvtest::RunLumivar({}, {{"LUMIVAR_BACKEND", "sdl"}, {"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""},
                                      {"LUMIVAR_WINDIR", lvtest::MakeTempDir()}});

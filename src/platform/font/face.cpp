@@ -26,21 +26,22 @@ class FaceState {
 public:
     ~FaceState() { Close(); }
 
+    // Notes the face to use; it is looked for and opened at the first use, so
+    // that a run that shows no text never starts fontconfig or FreeType.
     void Configure(const std::string& pinned) {
-        std::string path = pinned.empty() ? FindSansSerif() : pinned;
-        if (path == path_ && (face_ || path.empty())) return;
-        Close();
-        path_ = path;
-        if (path_.empty() || FT_Init_FreeType(&library_) != 0) {
-            library_ = nullptr;
-            return;
-        }
-        if (FT_New_Face(library_, path_.c_str(), 0, &face_) != 0) face_ = nullptr;
+        pinned_ = pinned;
+        pending_ = true;
     }
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() {
+        Open();
+        return path_;
+    }
+
+    bool LookedFor() const { return !pending_; }
 
     SizeCache& At(int em) {
+        Open();
         em = std::clamp(em, 1, 255);
         auto& slot = sizes_[em];
         if (!slot) {
@@ -61,6 +62,22 @@ public:
     }
 
 private:
+    // Finds and opens the face named by the last Configure; drops the cached
+    // glyphs when the face changes.
+    void Open() {
+        if (!pending_) return;
+        pending_ = false;
+        std::string path = pinned_.empty() ? FindSansSerif() : pinned_;
+        if (path == path_ && (face_ || path.empty())) return;
+        Close();
+        path_ = path;
+        if (path_.empty() || FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return;
+        }
+        if (FT_New_Face(library_, path_.c_str(), 0, &face_) != 0) face_ = nullptr;
+    }
+
     static std::string FindSansSerif() {
         std::string found;
         if (!FcInit()) return found;
@@ -131,6 +148,8 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     std::string path_;
+    std::string pinned_;    // the face the last Configure asked for ("" for fontconfig's)
+    bool pending_ = false;  // Configure was called and the face not yet opened
     std::map<int, std::unique_ptr<SizeCache>> sizes_;
 };
 
@@ -180,6 +199,7 @@ bool CheckFontFile(const std::string& path, std::string* why) {
 
 void Configure(const std::string& pinnedPath) { State().Configure(pinnedPath); }
 const std::string& FacePath() { return State().Path(); }
+bool FaceLookedFor() { return State().LookedFor(); }
 
 const Metrics& MetricsAt(int emPixels) {
     if (State().Path().empty()) return kNoMetrics;

@@ -33,10 +33,13 @@ struct Metrics {
 // Checks that a file is a scalable font FreeType can open; false with the reason.
 bool CheckFontFile(const std::string& path, std::string* why);
 // Chooses the face: the pinned file when path is not empty, otherwise the
-// sans-serif face fontconfig prefers. Drops cached glyphs when the face changes.
+// sans-serif face fontconfig prefers. The face is found and opened at the first
+// call that needs it, not here; cached glyphs are dropped when it changes.
 void Configure(const std::string& pinnedPath);
 // The file of the face in use ("" when none could be found).
 const std::string& FacePath();
+// Whether the face has been looked for since the last Configure: false until text is first measured or drawn.
+bool FaceLookedFor();
 
 // Metrics at an em size in pixels (1 to 255); all zero when there is no face.
 const Metrics& MetricsAt(int emPixels);

@@ -3,10 +3,84 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace lv::host {
+
+namespace {
+
+#if defined(__x86_64__)
+// 64 pixels a turn with AVX-512 byte permutes: each byte of the 32-bit colours
+// (blue, green, red, top) is looked up in a 256-byte table held in four
+// registers, two permutes of 128 entries and a blend on the index's top bit;
+// the four bytes are then interleaved into pixels. The interleaving works
+// within 128-bit lanes, so the indices are first reordered so that the pixels
+// come out in order. Returns the pixels of each row done (a multiple of 64).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int ConvertIndexedVbmi(const uint8_t* src, size_t srcPitch,
+                                                                               const uint32_t* lut, uint32_t* dst,
+                                                                               size_t dstPitch, int width,
+                                                                               int height) {
+    const int done = width & ~63;
+    if (done == 0) return 0;
+    alignas(64) uint8_t planes[4][256];
+    for (int i = 0; i < 256; ++i)
+        for (int b = 0; b < 4; ++b) planes[b][i] = uint8_t(lut[i] >> (8 * b));
+    __m512i table[4][4];
+    for (int b = 0; b < 4; ++b)
+        for (int q = 0; q < 4; ++q) table[b][q] = _mm512_load_si512(planes[b] + 64 * q);
+    // Input byte 16l + 4k + i is pixel 16k + 4l + i: after the in-lane interleaving,
+    // register k, lane l holds pixels 16k + 4l to 16k + 4l + 3.
+    alignas(64) uint8_t order[64];
+    for (int l = 0; l < 4; ++l)
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i) order[16 * l + 4 * k + i] = uint8_t(16 * k + 4 * l + i);
+    const __m512i reorder = _mm512_load_si512(order);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + size_t(y) * dstPitch);
+        for (int x = 0; x < done; x += 64) {
+            const __m512i idx = _mm512_permutexvar_epi8(reorder, _mm512_loadu_si512(s + x));
+            const __mmask64 high = _mm512_movepi8_mask(idx);
+            __m512i plane[4];
+            for (int b = 0; b < 4; ++b)
+                plane[b] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[b][0], idx, table[b][1]),
+                                                  _mm512_permutex2var_epi8(table[b][2], idx, table[b][3]));
+            const __m512i bgLow = _mm512_unpacklo_epi8(plane[0], plane[1]);
+            const __m512i bgHigh = _mm512_unpackhi_epi8(plane[0], plane[1]);
+            const __m512i raLow = _mm512_unpacklo_epi8(plane[2], plane[3]);
+            const __m512i raHigh = _mm512_unpackhi_epi8(plane[2], plane[3]);
+            _mm512_storeu_si512(d + x, _mm512_unpacklo_epi16(bgLow, raLow));
+            _mm512_storeu_si512(d + x + 16, _mm512_unpackhi_epi16(bgLow, raLow));
+            _mm512_storeu_si512(d + x + 32, _mm512_unpacklo_epi16(bgHigh, raHigh));
+            _mm512_storeu_si512(d + x + 48, _mm512_unpackhi_epi16(bgHigh, raHigh));
+        }
+    }
+    return done;
+}
+
+bool HaveVbmi() {
+    static const bool have = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return have;
+}
+#endif
+
+}  // namespace
 
 void ConvertIndexed(const uint8_t* src, size_t srcPitch, const uint32_t* lut, uint32_t* dst, size_t dstPitch,
                     int width, int height) {
+#if defined(__x86_64__)
+    // Wide rows on a processor with AVX-512 byte permutes: the bulk of each row
+    // there, the rest of it below.
+    if (width >= 64 && HaveVbmi()) {
+        const int done = ConvertIndexedVbmi(src, srcPitch, lut, dst, dstPitch, width, height);
+        src += done;
+        dst += done;
+        width -= done;
+        if (width == 0) return;
+    }
+#endif
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = src;
         uint32_t* d = dst;
@@ -60,18 +134,21 @@ static void FillLut(const Frame& frame, uint32_t orMask, uint32_t* lut) {
 }
 
 void ConvertFrameRect(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    ConvertFrameRectTo(frame, r, dst + size_t(r.top) * dstPitch + size_t(r.left) * 4, dstPitch, orMask);
+}
+
+void ConvertFrameRectTo(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return;
     if (frame.indexed) {
         uint32_t lut[256];
         FillLut(frame, orMask, lut);
         ConvertIndexed(frame.pixels + size_t(r.top) * frame.pitch + size_t(r.left), frame.pitch, lut,
-                       reinterpret_cast<uint32_t*>(dst + size_t(r.top) * dstPitch + size_t(r.left) * 4), dstPitch, w,
-                       h);
+                       reinterpret_cast<uint32_t*>(dst), dstPitch, w, h);
     } else {
         CopyPixels32(frame.pixels + size_t(r.top) * frame.pitch + size_t(r.left) * 4, frame.pitch,
-                     reinterpret_cast<uint32_t*>(dst + size_t(r.top) * dstPitch + size_t(r.left) * 4), dstPitch, w, h,
-                     orMask);
+                     reinterpret_cast<uint32_t*>(dst), dstPitch, w, h, orMask);
     }
 }
 
@@ -123,15 +200,22 @@ void NearestScaler::MapPoint(int dx, int dy, int* sx, int* sy) const {
 Rect NearestScaler::ScaleRect(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch,
                               uint32_t orMask) const {
     Rect out = MapRect(r);
+    if (out.right <= out.left || out.bottom <= out.top) return Rect{};
+    ScaleInto(frame, out, dst + size_t(out.top) * dstPitch + size_t(out.left) * 4, dstPitch, orMask);
+    return out;
+}
+
+void NearestScaler::ScaleInto(const Frame& frame, const Rect& out, uint8_t* dst, size_t dstPitch,
+                              uint32_t orMask) const {
     int w = out.right - out.left;
-    if (w <= 0 || out.bottom <= out.top) return Rect{};
+    if (w <= 0 || out.bottom <= out.top) return;
     uint32_t lut[256];
     if (frame.indexed) FillLut(frame, orMask, lut);
     const int* cols = colSource_.data() + (out.left - view_.x);
     const uint8_t* previousSource = nullptr;
     const uint8_t* previousRow = nullptr;
     for (int y = out.top; y < out.bottom; ++y) {
-        uint8_t* row = dst + size_t(y) * dstPitch + size_t(out.left) * 4;
+        uint8_t* row = dst + size_t(y - out.top) * dstPitch;
         const uint8_t* srcRow = frame.pixels + size_t(rowSource_[size_t(y - view_.y)]) * frame.pitch;
         if (srcRow == previousSource) {
             // A source row repeated downwards: copy the row just made.
@@ -151,7 +235,6 @@ Rect NearestScaler::ScaleRect(const Frame& frame, const Rect& r, uint8_t* dst, s
         previousSource = srcRow;
         previousRow = row;
     }
-    return out;
 }
 
 }  // namespace lv::host

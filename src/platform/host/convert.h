@@ -4,6 +4,7 @@
 // benchmarks use the same routines as the backends.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,23 @@ Rect ClipToFrame(const Frame& frame, const Rect& r);
 // Converts rectangle r (already clipped) of the frame into a 32-bit destination of the
 // frame's size; dst points at the destination's pixel (0, 0). orMask is set in every pixel.
 void ConvertFrameRect(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask = 0);
+// The same into a destination of r's own size: dst points at the pixel that r's top-left goes to.
+void ConvertFrameRectTo(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask = 0);
+
+// Calls fn(strip) for bands of rows of r, top to bottom, each holding at most
+// maxBytes of 32-bit pixels (at least one row); a row wider than that is cut
+// into pieces side by side. Staging buffers smaller than the screen are
+// filled this way.
+template <class Fn>
+void ForEachStrip(const Rect& r, size_t maxBytes, Fn fn) {
+    const int w = r.right - r.left;
+    if (w <= 0 || r.bottom <= r.top) return;
+    const int pieceWidth = int(std::min<size_t>(size_t(w), std::max<size_t>(maxBytes / 4, 1)));
+    const int rows = int(std::max<size_t>(maxBytes / (size_t(pieceWidth) * 4), 1));
+    for (int y = r.top; y < r.bottom; y += rows)
+        for (int x = r.left; x < r.right; x += pieceWidth)
+            fn(Rect{x, y, std::min(x + pieceWidth, r.right), std::min(y + rows, r.bottom)});
+}
 
 // Where a source image goes in a destination when scaled to fill it at its own aspect ratio.
 struct Viewport {
@@ -48,6 +66,9 @@ public:
     void MapPoint(int dx, int dy, int* sx, int* sy) const;
     // Converts source rectangle r (clipped) into the destination; returns what it wrote.
     Rect ScaleRect(const Frame& frame, const Rect& r, uint8_t* dst, size_t dstPitch, uint32_t orMask = 0) const;
+    // Fills destination rectangle out (inside the viewport) from the frame into a buffer
+    // of out's own size: dst points at the pixel that out's top-left goes to.
+    void ScaleInto(const Frame& frame, const Rect& out, uint8_t* dst, size_t dstPitch, uint32_t orMask = 0) const;
 
 private:
     int srcWidth_ = 0, srcHeight_ = 0;

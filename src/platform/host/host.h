@@ -25,9 +25,12 @@ struct Frame {
     const uint8_t* pixels = nullptr; // top row first
     size_t pitch = 0;                // bytes from one row to the next
     const uint32_t* palette = nullptr;  // 256 colours 0x00RRGGBB when indexed
-    const Rect* dirty = nullptr;     // what changed since the last presented frame
+    // What changed since the last presented frame, as rectangles that do not
+    // overlap: what was drawn, and after a palette change the pixels whose
+    // entries took new colours (in whole tiles of the screen).
+    const Rect* dirty = nullptr;
     size_t dirtyCount = 0;
-    bool full = true;                // everything changed (first frame, palette change)
+    bool full = true;                // everything is new (the first frame, a snapshot)
 };
 
 // Lets a backend look at the current screen whenever it needs to (snapshots).
@@ -115,8 +118,8 @@ public:
     // (compared as wrapping ticks: a deadline up to 2^31 ms ahead; one already passed returns at once).
     virtual void WaitUntil(uint32_t deadlineTicks) = 0;
 
-    // True when a new frame should be handed to Present now.
-    virtual bool FrameDue() = 0;
+    // True when a frame should be handed to Present now; changed says whether the screen changed since the last one.
+    virtual bool FrameDue(bool changed) = 0;
     // Shows the frame; only its dirty rectangles (or all of it when full) need converting.
     virtual void Present(const Frame& frame) = 0;
 

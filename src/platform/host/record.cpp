@@ -201,18 +201,28 @@ private:
     const uint8_t* Row(const Frame& f, int y) const { return f.pixels + size_t(y) * f.pitch; }
     uint8_t* PrevRow(int y) { return prev_.data() + size_t(y) * width_ * bpp_; }
 
-    // Narrows r to the rows and columns that differ from the last recorded frame.
-    Rect Trim(const Frame& f, Rect r) {
+    // Narrows r to the rows and columns whose colours differ from the last
+    // recorded frame: a pixel of another value, or (recolored not null, palette
+    // mode) a pixel whose entry took another colour.
+    Rect Trim(const Frame& f, Rect r, const bool* recolored) {
         auto rowDiffers = [&](int y) {
-            return std::memcmp(Row(f, y) + size_t(r.left) * bpp_, PrevRow(y) + size_t(r.left) * bpp_,
-                               size_t(r.right - r.left) * bpp_) != 0;
+            const uint8_t* row = Row(f, y) + size_t(r.left) * bpp_;
+            if (std::memcmp(row, PrevRow(y) + size_t(r.left) * bpp_, size_t(r.right - r.left) * bpp_) != 0)
+                return true;
+            if (recolored)
+                for (int x = 0; x < r.right - r.left; ++x)
+                    if (recolored[row[x]]) return true;
+            return false;
         };
         while (r.top < r.bottom && !rowDiffers(r.top)) ++r.top;
         while (r.bottom > r.top && !rowDiffers(r.bottom - 1)) --r.bottom;
         if (r.top >= r.bottom) return Rect{};
         auto columnDiffers = [&](int x) {
-            for (int y = r.top; y < r.bottom; ++y)
-                if (std::memcmp(Row(f, y) + size_t(x) * bpp_, PrevRow(y) + size_t(x) * bpp_, bpp_) != 0) return true;
+            for (int y = r.top; y < r.bottom; ++y) {
+                const uint8_t* p = Row(f, y) + size_t(x) * bpp_;
+                if (std::memcmp(p, PrevRow(y) + size_t(x) * bpp_, bpp_) != 0) return true;
+                if (recolored && recolored[*p]) return true;
+            }
             return false;
         };
         while (r.left < r.right && !columnDiffers(r.left)) ++r.left;
@@ -221,8 +231,16 @@ private:
     }
 
     void Capture(const Frame& frame, uint64_t ms) {
-        bool paletteMoved = indexed_ && (first_ || std::memcmp(frame.palette, palette_, sizeof palette_) != 0);
-        Rect r = first_ || paletteMoved ? Rect{0, 0, width_, height_} : Trim(frame, Clip(changed_, width_, height_));
+        // After a palette change only the pixels whose entries took new colours
+        // are written again: the frame's changed area holds them, and the
+        // rest of the picture keeps the colours it was recorded with.
+        bool recolored[256] = {};
+        bool paletteMoved = false;
+        if (indexed_ && !first_)
+            for (int i = 0; i < 256; ++i)
+                if (((frame.palette[i] ^ palette_[i]) & 0xFFFFFFu) != 0) paletteMoved = recolored[i] = true;
+        Rect r = first_ ? Rect{0, 0, width_, height_}
+                        : Trim(frame, Clip(changed_, width_, height_), paletteMoved ? recolored : nullptr);
         if (Empty(r)) return;  // nothing changed: the frame before is shown longer
         if (pending_) WritePending(ms);
         first_ = false;

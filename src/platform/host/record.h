@@ -2,9 +2,10 @@
 //
 // Frames are taken at a fixed rate from what the backend presents. Every GIF
 // frame carries its own 256-colour table, copied from the emulated display's
-// palette, so palette animation is recorded exactly. A frame whose palette is
-// unchanged is written as the one rectangle that changed since the last frame;
-// a palette change rewrites the whole screen, since every pixel's colour moved.
+// palette, so palette animation is recorded exactly. Each frame is written as
+// the one rectangle whose colours changed since the last frame: what was drawn,
+// and after a palette change the pixels whose entries took new colours (the
+// frame's changed area holds them); the rest keeps its recorded colours.
 // The LZW encoding runs on a thread of its own, at most a few frames behind.
 #pragma once
 

@@ -19,6 +19,7 @@ struct Caret {
     int hidden = 1;          // HideCaret minus ShowCaret calls; drawn only at 0
     bool on = false;         // its pixels are inverted on the screen now
     bool heldForPaint = false;
+    bool showPending = false;  // shown while its window could not show it: it comes on at the window's paint
 };
 
 Caret g_caret;
@@ -49,11 +50,14 @@ void Blink(HWND, UINT, UINT, DWORD) {
     Draw(!g_caret.on);
 }
 
-// Shows the caret at once and starts the blink again from there.
+// Shows the caret at once and starts the blink again from there. A window not
+// on the screen yet (a dialog's field focused before the dialog shows) shows it
+// when it is first painted.
 void RestartBlink() {
     if (!Alive()) return;
     SetTimer(g_caret.owner, kBlinkTimer, g_blinkTime, Blink);
     Draw(true);
+    g_caret.showPending = !g_caret.on;
 }
 
 }  // namespace
@@ -65,7 +69,13 @@ void CaretBeforePaint(HWND hwnd) {
 }
 
 void CaretAfterPaint(HWND hwnd) {
-    if (!Alive() || g_caret.owner != hwnd || !g_caret.heldForPaint) return;
+    if (!Alive() || g_caret.owner != hwnd) return;
+    if (g_caret.showPending && g_caret.hidden == 0) {
+        // The caret shown before its window was on the screen shows now, and blinks from here.
+        RestartBlink();
+        return;
+    }
+    if (!g_caret.heldForPaint) return;
     g_caret.heldForPaint = false;
     Draw(true);
 }
@@ -105,6 +115,7 @@ void ShowCaret(HWND hwnd) {
 void HideCaret(HWND hwnd) {
     if (!Alive() || (hwnd && hwnd != g_caret.owner)) return;
     Draw(false);
+    g_caret.showPending = false;
     ++g_caret.hidden;
     if (g_caret.hidden == 1) KillTimer(g_caret.owner, kBlinkTimer);
 }

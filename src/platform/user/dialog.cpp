@@ -13,6 +13,9 @@ namespace lv::platform {
 namespace {
 
 constexpr char kDialogClass[] = "Dialog";
+// Sends that a dialog's own work may need one inside the other: its paint, a
+// control's paint, the colours the control asks its dialog for, and more.
+constexpr int kSendsForADialog = 32;
 
 // The class every dialog window belongs to. Its procedure is DefDlgProc, which
 // hands each message to the dialog procedure first; the pixels under a dialog
@@ -171,6 +174,10 @@ bool CanTakeFocus(HWND control) {
 
 int RunDialog(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param) {
     if (!P().host || (owner && !IsWindow(owner))) return -1;
+    // Each modal loop runs inside a send of the loop outside it. So deep inside,
+    // the dialog's own messages (its paint first) would be refused, and its loop
+    // would take the same paint for ever: it cannot be made, as when it fails.
+    if (SendDepth() > kMaxSendDepth - kSendsForADialog) return -1;
     auto data = std::make_shared<DialogData>();
     HWND dialog = CreateDialogWindow(instance, layout, owner, proc, data);
     auto cleanUp = [&data] {

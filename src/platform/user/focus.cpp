@@ -52,8 +52,12 @@ void ActivateWindow(HWND hwnd, UINT how) {
 }
 
 void AppFocusLost() {
-    // The host window lost the focus: nothing of the program is active.
-    if (P().active) ActivateWindow(nullptr, WA_INACTIVE);
+    // The host window lost the focus: nothing of the program is active. But a
+    // system-modal window has the host keep the keyboard and mouse grabbed, so
+    // they still come to the program: it stays active, its focus where it was.
+    PlatformState& p = P();
+    if (p.sysModal && IsWindow(p.sysModal) && p.host && !p.host->Embedded()) return;
+    if (p.active) ActivateWindow(nullptr, WA_INACTIVE);
 }
 
 void AppFocusGained() {

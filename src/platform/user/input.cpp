@@ -11,17 +11,16 @@ namespace lv::platform {
 namespace {
 
 // The window that receives keyboard input: the focus; else, as system keys, the
-// active window, or the system-modal window, which keeps the keyboard grabbed
-// even when the program has lost the focus.
+// active window; else none. A window that takes no input (disabled, or inside a
+// disabled window) receives none.
 HWND KeyboardTarget(bool* system) {
     PlatformState& p = P();
     *system = false;
     // An open system menu takes the keys, and leaves the focus where it is.
     if (HWND menu = SystemMenuWindow(); menu && IsWindow(menu)) return menu;
-    if (p.focus && IsWindow(p.focus)) return p.focus;
+    if (p.focus) return TakesInput(p.focus) ? p.focus : nullptr;
     *system = true;
-    if (p.active && IsWindow(p.active)) return p.active;
-    if (p.sysModal && IsWindow(p.sysModal)) return p.sysModal;
+    if (p.active && TakesInput(p.active)) return p.active;
     return nullptr;
 }
 
@@ -104,8 +103,8 @@ void Mouse(host::InputEvent::Type type, int button, int clicks) {
     HWND target = p.capture;
     if (!target) target = WindowFromScreenPoint(p.cursorPos.x, p.cursorPos.y, &hit);
     if (!target) return;
-    // A window under a disabled top-level window (one behind a modal dialog) gets no mouse input.
-    if (!IsWindowEnabled(TopLevelOf(target)) || !IsWindowEnabled(target)) return;
+    // A disabled window, or one inside a disabled window (behind a modal dialog), gets no mouse input.
+    if (!TakesInput(target)) return;
     if (type == T::ButtonDown) {
         ClickActivate(target, hit, kDown[button]);
         if (!IsWindow(target)) return;
@@ -123,7 +122,7 @@ void Mouse(host::InputEvent::Type type, int button, int clicks) {
         msg = ClickMessage(target, kDown[button], kDbl[button], clicks);
     else if (type == T::ButtonUp)
         msg = kUp[button];
-    PostInput(target, msg, MouseKeys(), MAKELPARAM(pt.x, pt.y));
+    PostInput(target, msg, MouseKeys(), MAKELPARAM(pt.x, pt.y), StaleInput::Drop);
 }
 
 }  // namespace
@@ -164,14 +163,16 @@ void TranslateHostEvent(const host::InputEvent& e) {
         p.keyDown[VK_CONTROL] = e.ctrl;
         p.shiftDown = e.shift;
         p.ctrlDown = e.ctrl;
-        PostInput(target, msg, e.vk, lParam);
+        PostInput(target, msg, e.vk, lParam, StaleInput::Reroute);
         break;
     }
     case T::Char: {
         // A character typed as text; the key that typed it went by as WM_KEYDOWN.
         bool system = false;
         const HWND target = KeyboardTarget(&system);
-        PostInput(target, system ? WM_SYSCHAR : WM_CHAR, e.ch, 1);
+        // It belongs to its key: when the key went to a window that then stopped
+        // taking input (the key opened a modal dialog over it), it goes nowhere.
+        PostInput(target, system ? WM_SYSCHAR : WM_CHAR, e.ch, 1, StaleInput::Drop);
         break;
     }
     case T::Close: CloseRequest(); break;
@@ -179,6 +180,37 @@ void TranslateHostEvent(const host::InputEvent& e) {
     case T::FocusGained: AppFocusGained(); break;
     case T::Quit: QuitProgram(0); break;
     }
+}
+
+bool TakesInput(HWND hwnd) {
+    for (WindowObject* w = GetWindowObject(hwnd); w; w = GetWindowObject(w->parent))
+        if (w->destroying || (w->style & WS_DISABLED)) return false;
+    return hwnd && IsWindow(hwnd);
+}
+
+bool RedirectStaleInput(QueuedMessage* m, QueuedMessage* next) {
+    if (m->stale == StaleInput::Deliver || TakesInput(m->hwnd)) return true;
+    if (m->stale == StaleInput::Drop) return false;
+    bool system = false;
+    const HWND target = KeyboardTarget(&system);
+    if (!target) return false;
+    // The key keeps what it was (down or up) and becomes a system key when it
+    // now goes to a window without the focus, or comes with Alt.
+    system = system || (m->lParam & (1 << 29));
+    const bool down = m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN;
+    if (!down && m->message != WM_KEYUP && m->message != WM_SYSKEYUP) return false;
+    // The character the key typed comes right after it, queued for the same
+    // window; it goes along with its key.
+    if (down && next && next->hwnd == m->hwnd && (next->message == WM_CHAR || next->message == WM_SYSCHAR)) {
+        next->hwnd = target;
+        next->message = system ? WM_SYSCHAR : WM_CHAR;
+    }
+    if (down)
+        m->message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    else
+        m->message = system ? WM_SYSKEYUP : WM_KEYUP;
+    m->hwnd = target;
+    return true;
 }
 
 void PumpHostEvents() {

@@ -7,8 +7,8 @@
 // OK (or Enter) takes the File Name field: a pattern filters the file list by
 // it, a directory is entered, a file's full DOS path is returned. A name that
 // does not exist (with OFN_FILEMUSTEXIST), a directory that does not (with
-// OFN_PATHMUSTEXIST) and a path that would not fit lpstrFile are refused with a
-// message box, and the dialog stays.
+// OFN_PATHMUSTEXIST), a path that would not fit lpstrFile and a name holding a
+// line break are refused with a message box, and the dialog stays.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -209,6 +209,9 @@ void Fill(HWND dialog) {
     const std::string base = s->dir.back() == '\\' ? s->dir : s->dir + "\\";
     SendMessage(files, LB_DIR, DDL_READWRITE, (LPARAM)(base + s->patterns).c_str());
     SendMessage(dirs, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM)(base + "*.*").c_str());
+    // A folder that cannot be read lists nothing, but there is still the way out of it.
+    if (s->dir.size() > 3 && SendMessage(dirs, LB_FINDSTRINGEXACT, WPARAM(-1), (LPARAM) "[..]") == LB_ERR)
+        SendMessage(dirs, LB_ADDSTRING, 0, (LPARAM) "[..]");
     std::string shown = s->dir;
     std::transform(shown.begin(), shown.end(), shown.begin(), Lower);
     SetDlgItemText(dialog, kDirText, shown.c_str());
@@ -241,9 +244,13 @@ void Accept(HWND dialog) {
     char buffer[260] = "";
     GetDlgItemText(dialog, kNameEdit, buffer, int(sizeof buffer));
     std::string typed(buffer);
-    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
-    while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
-    if (typed.empty()) return;
+    // Blanks around a name are not part of it, unless a file or folder has
+    // them in its own name (one chosen from the list, say).
+    std::string trimmed = typed;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+    if (trimmed.empty()) return;
+    if (trimmed != typed && (HasWildcards(typed) || !KindOf(FullPath(s->dir, typed)))) typed = trimmed;
 
     if (HasWildcards(typed)) {
         // A pattern filters the files, in the directory it names if it names one.
@@ -280,6 +287,13 @@ void Accept(HWND dialog) {
     }
     const std::string chosen = kind == 'f' ? ParentOf(full) + (ParentOf(full).back() == '\\' ? "" : "\\") + RealName(full)
                                            : full;
+    // The path goes into a settings file, one line to a value: a line break
+    // in a name could not be stored there.
+    if (chosen.find_first_of("\r\n") != std::string::npos) {
+        Refuse(dialog, "This file's name holds a line break, which a settings file cannot hold.\n"
+                       "Please rename the file, or choose another.");
+        return;
+    }
     if (chosen.size() + 1 > s->ofn->nMaxFile) {
         Refuse(dialog, chosen + "\nThe path is too long: at most " + std::to_string(s->ofn->nMaxFile - 1) +
                            " characters fit.\nPlease choose a file in a shorter path.");

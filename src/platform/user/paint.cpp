@@ -13,7 +13,7 @@ namespace {
 struct SavedBits {
     HWND hwnd;
     Rect rect;
-    Surface pixels;
+    SavedScreenBits pixels;
 };
 std::vector<SavedBits> g_savedBits;
 

@@ -1,6 +1,7 @@
 // The message queue: posted and input messages, paint messages for invalid
 // windows, timers, the quit message, and the sending of messages.
 #include <algorithm>
+#include <iterator>
 
 #include "internal.h"
 #include "user/farptr.h"
@@ -25,8 +26,18 @@ bool TakeMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
     PlatformState& p = P();
     PumpHostEvents();
     PresentIfDue();
-    for (auto it = p.queue.begin(); it != p.queue.end(); ++it) {
-        if (!Matches(*it, hwnd, first, last)) continue;
+    for (auto it = p.queue.begin(); it != p.queue.end();) {
+        // Input is for a window that takes it at the moment it is handed out: a
+        // window disabled since (the owner of a modal dialog) gets none of it.
+        const auto next = std::next(it);
+        if (!RedirectStaleInput(&*it, next != p.queue.end() ? &*next : nullptr)) {
+            it = p.queue.erase(it);
+            continue;
+        }
+        if (!Matches(*it, hwnd, first, last)) {
+            ++it;
+            continue;
+        }
         MSG m = *it;
         if (remove) p.queue.erase(it);
         if (IsMouseMessage(m.message) && m.hwnd && IsWindow(m.hwnd))
@@ -69,17 +80,18 @@ int g_sendDepth = 0;
 
 }  // namespace
 
+int SendDepth() { return g_sendDepth; }
+
 void PresentIfDue() {
     PlatformState& p = P();
-    if (!p.host || !p.host->FrameDue()) return;
+    if (!p.host || !p.host->FrameDue(ScreenChanged())) return;
     p.host->Present(CurrentFrame(true));
     ClearDirty();
 }
 
-void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, StaleInput stale) {
     if (!hwnd) return;
-    MSG m{hwnd, msg, wParam, lParam, GetTickCount(), P().cursorPos};
-    P().queue.push_back(m);
+    P().queue.push_back(QueuedMessage{MSG{hwnd, msg, wParam, lParam, GetTickCount(), P().cursorPos}, stale});
 }
 
 }  // namespace lv::platform
@@ -110,7 +122,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !IsWindow(hwnd)) return FALSE;
-    P().queue.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), P().cursorPos});
+    P().queue.push_back(QueuedMessage{MSG{hwnd, msg, wParam, lParam, GetTickCount(), P().cursorPos}, StaleInput::Deliver});
     return TRUE;
 }
 
@@ -118,7 +130,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w || !w->proc) return 0;
     // A runaway chain of sends ends here rather than in a stack overflow.
-    if (g_sendDepth >= 256) return 0;
+    if (g_sendDepth >= kMaxSendDepth) return 0;
     WNDPROC proc = w->proc;
     FarPointerScope pointer(lParam);
     ++g_sendDepth;
@@ -136,9 +148,11 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     BYTE ch = static_cast<BYTE>((msg->lParam >> 16) & 0xFF);
     if (!ch) return FALSE;
-    // The character message comes next, ahead of anything queued since.
+    // The character message comes next, ahead of anything queued since. It
+    // belongs to its key: a window that has stopped taking input (the key opened
+    // a modal dialog over it) does not get it, and nor does any other.
     UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    P().queue.push_front(MSG{msg->hwnd, charMsg, ch, msg->lParam, msg->time, msg->pt});
+    P().queue.push_front(QueuedMessage{MSG{msg->hwnd, charMsg, ch, msg->lParam, msg->time, msg->pt}, StaleInput::Drop});
     return TRUE;
 }
 

@@ -161,8 +161,9 @@ public:
         CheckTimeLimit();
     }
 
-    // Frames are presented only to be recorded, on the virtual clock.
-    bool FrameDue() override { return recorder_ && recorder_->Due(MillisSinceStart()); }
+    // Frames are presented only to be recorded, on the virtual clock: at every point of the
+    // recording's grid, changed or not, so that each frame is taken at its own time.
+    bool FrameDue(bool) override { return recorder_ && recorder_->Due(MillisSinceStart()); }
     void Present(const Frame& frame) override {
         if (recorder_) recorder_->Take(frame, MillisSinceStart());
     }

@@ -15,11 +15,14 @@
 #include "host/record.h"
 #include "host/keys.h"
 #include "host/quit_signals.h"
+#include "host/sdl/present.h"
 #include "host/sdl/schedule.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
+#include "host/sdl/wayland_watch.h"
 #include "host/sdl/x11_root.h"
 #include "host/sdl/x11_watch.h"
+#include "host/sdl/x11_window.h"
 
 namespace lv::host {
 
@@ -56,7 +59,13 @@ public:
     void WaitForInput() override;
     void WaitUntil(uint32_t deadlineTicks) override;
 
-    bool FrameDue() override { return frames_.Due(MonotonicNs()); }
+    // At most one frame a refresh, and none while nothing changed and neither the window
+    // nor the recording (which takes frames at the points of its grid) needs one.
+    bool FrameDue(bool changed) override {
+        const bool wanted = changed || redrawAll_ || surfaceLost_ ||
+                            (recorder_ && recorder_->Due(SDL_GetTicks64() - recordStart_));
+        return wanted && frames_.Due(MonotonicNs());
+    }
     void Present(const Frame& frame) override;
 
     void SetCursor(CursorShape shape, bool visible) override;
@@ -68,11 +77,10 @@ public:
 
 private:
     bool MakeWindow(std::string* error);
-    bool AttachSurface(std::string* error);
+    bool AttachPresenter(std::string* error);
     bool Translate(const SDL_Event& e, InputEvent* event);
     void QueueText(const char* utf8);
     void MapPoint(int wx, int wy, int* x, int* y) const;
-    void ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated);
 
     Settings settings_;
     bool sdlStarted_ = false;
@@ -82,16 +90,13 @@ private:
     ScreenMode screen_;
     const FrameSource* source_ = nullptr;
 
-    // Presentation: the window's surface, or a shadow in our format when the window's differs.
-    SDL_Surface* surface_ = nullptr;
-    SDL_Surface* shadow_ = nullptr;
-    uint32_t alphaMask_ = 0;
+    // Presentation: straight into the X11 window, or through SDL's window surface.
+    std::unique_ptr<sdl::Presenter> presenter_;
     NearestScaler scaler_;
-    bool surfaceLost_ = false;       // the window was resized: fetch its surface again
+    bool surfaceLost_ = false;       // the window was resized: make the presenter again
     bool redrawAll_ = true;          // convert and show everything at the next Present
     std::unique_ptr<Recorder> recorder_;  // --record: takes every presented frame
     uint64_t recordStart_ = 0;
-    std::vector<SDL_Rect> updated_;
 
     sdl::FrameSchedule frames_;
     sdl::StepSchedule steps_;
@@ -137,15 +142,16 @@ bool SdlBackend::Open(std::string* error) {
         Close();
         return false;
     }
-    // On X11, the window surface goes straight to the server with shared memory, and
-    // only the rectangles that changed are sent; a texture framebuffer would send all.
+    // On X11 frames go straight into the window (sdl/x11_present.cpp); where they cannot,
+    // the window surface goes to the server with shared memory, and only the rectangles
+    // that changed are sent; a texture framebuffer would send all.
     if (name == "x11") {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         sdl::InstallX11FailureHandlers();
         x11_ = true;
     }
 
-    if (!MakeWindow(error) || !AttachSurface(error)) {
+    if (!MakeWindow(error) || !AttachPresenter(error)) {
         Close();
         return false;
     }
@@ -156,12 +162,6 @@ bool SdlBackend::Open(std::string* error) {
     frames_.SetRate(hz > 0 ? hz : kDefaultRefreshHz);
 
     if (settings_.ticksSet) tickOffset_ = uint64_t(settings_.startTicks) - SDL_GetTicks64();
-    static constexpr SDL_SystemCursor kShapes[] = {
-        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_SIZENWSE,
-        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL,
-    };
-    static_assert(std::size(kShapes) == std::tuple_size_v<decltype(cursors_)>);
-    for (size_t i = 0; i < cursors_.size(); ++i) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
     // Characters come as text, so that every keyboard layout types what its keys say.
     SDL_StartTextInput();
     CursorPosition(&lastX_, &lastY_);
@@ -222,11 +222,13 @@ bool SdlBackend::MakeWindow(std::string* error) {
         w = all.w;
         h = all.h;
         flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
-        // A single display: let the window manager treat the window as full-screen.
-        if (count == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // A single display: let the window manager treat the window as full-screen. On X11
+        // it is asked directly: SDL would wait 100 ms for a window manager that may not be there.
+        if (count == 1 && !x11_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         screen_.width = settings_.screenSet ? settings_.width : w;
         screen_.height = settings_.screenSet ? settings_.height : h;
         window_ = SDL_CreateWindow("Lumivar", x, y, w, h, flags);
+        if (window_ && count == 1 && x11_) sdl::AskForFullScreen(window_);
     }
     screen_.truecolor = settings_.truecolor;
     if (!window_) {
@@ -236,31 +238,16 @@ bool SdlBackend::MakeWindow(std::string* error) {
     return true;
 }
 
-bool SdlBackend::AttachSurface(std::string* error) {
-    if (shadow_) {
-        SDL_FreeSurface(shadow_);
-        shadow_ = nullptr;
-    }
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) {
-        *error = std::string("cannot draw into the window: ") + SDL_GetError();
-        return false;
-    }
-    alphaMask_ = 0;
-    switch (surface_->format->format) {
-        case SDL_PIXELFORMAT_RGB888: break;
-        case SDL_PIXELFORMAT_ARGB8888: alphaMask_ = 0xFF000000u; break;
-        default:
-            // Some other layout: convert into a shadow of our own and let SDL blit it across.
-            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
-            if (!shadow_) {
-                *error = std::string("cannot make a frame buffer: ") + SDL_GetError();
-                return false;
-            }
-    }
-    Viewport view{0, 0, surface_->w, surface_->h};
+bool SdlBackend::AttachPresenter(std::string* error) {
+    presenter_.reset();
+    std::string why;
+    if (x11_) presenter_ = sdl::CreateX11Presenter(window_, &why);
+    if (!presenter_) presenter_ = sdl::CreateSurfacePresenter(window_, error);
+    if (!presenter_) return false;
+    const int w = presenter_->Width(), h = presenter_->Height();
+    Viewport view{0, 0, w, h};
     if (view.width != screen_.width || view.height != screen_.height)
-        view = FitAspect(screen_.width, screen_.height, surface_->w, surface_->h);
+        view = FitAspect(screen_.width, screen_.height, w, h);
     scaler_.Configure(screen_.width, screen_.height, view);
     surfaceLost_ = false;
     redrawAll_ = true;
@@ -291,9 +278,7 @@ void SdlBackend::Close() {
             SDL_SetWindowGrab(window_, SDL_FALSE);
             SDL_ShowCursor(SDL_ENABLE);
         }
-        if (shadow_) SDL_FreeSurface(shadow_);
-        shadow_ = nullptr;
-        surface_ = nullptr;
+        presenter_.reset();
         SDL_DestroyWindow(window_);  // a daemon's window is only let go, never destroyed
         window_ = nullptr;
     }
@@ -346,7 +331,11 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
     using T = InputEvent::Type;
     *event = InputEvent{};
     switch (e.type) {
-        case SDL_QUIT: event->type = T::Quit; return true;
+        case SDL_QUIT:
+            // On Wayland SDL says a lost compositor this way: that ends the run as a lost display.
+            sdl::EndIfWaylandLost(window_);
+            event->type = T::Quit;
+            return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
@@ -454,66 +443,36 @@ void SdlBackend::QueueText(const char* utf8) {
     }
 }
 
-void SdlBackend::ConvertRect(const Frame& frame, const Rect& r, std::vector<SDL_Rect>* updated) {
-    SDL_Surface* target = shadow_ ? shadow_ : surface_;
-    auto* pixels = static_cast<uint8_t*>(target->pixels);
-    size_t pitch = size_t(target->pitch);
-    Rect out;
-    if (scaler_.Identity()) {
-        ConvertFrameRect(frame, r, pixels, pitch, alphaMask_);
-        out = r;
-    } else {
-        out = scaler_.ScaleRect(frame, r, pixels, pitch, alphaMask_);
-    }
-    if (out.right <= out.left || out.bottom <= out.top) return;
-    SDL_Rect s{out.left, out.top, out.right - out.left, out.bottom - out.top};
-    if (shadow_) {
-        SDL_Rect d = s;
-        SDL_BlitSurface(shadow_, &s, surface_, &d);
-    }
-    updated->push_back(s);
-}
-
 void SdlBackend::Present(const Frame& frame) {
     if (!window_) return;
     if (surfaceLost_) {
         std::string ignored;
-        if (!AttachSurface(&ignored)) return;
+        if (!AttachPresenter(&ignored)) return;
     }
-    if (frame.width != screen_.width || frame.height != screen_.height || !frame.pixels) return;
+    if (!presenter_ || frame.width != screen_.width || frame.height != screen_.height || !frame.pixels) return;
     if (frame.indexed && !frame.palette) return;
     if (recorder_) recorder_->Take(frame, SDL_GetTicks64() - recordStart_);
-
-    bool all = frame.full || redrawAll_;
-    updated_.clear();
-    bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
-    if (all) {
-        const Viewport& v = scaler_.View();
-        if (v.x > 0 || v.y > 0 || v.width < surface_->w || v.height < surface_->h) {
-            // Black borders around a picture of another aspect ratio.
-            SDL_FillRect(shadow_ ? shadow_ : surface_, nullptr, alphaMask_);
-        }
-        ConvertRect(frame, Rect{0, 0, frame.width, frame.height}, &updated_);
-    } else {
-        for (size_t i = 0; i < frame.dirtyCount; ++i) {
-            Rect r = ClipToFrame(frame, frame.dirty[i]);
-            if (r.right > r.left && r.bottom > r.top) ConvertRect(frame, r, &updated_);
-        }
-    }
-    if (locked) SDL_UnlockSurface(surface_);
-    if (all) {
-        SDL_UpdateWindowSurface(window_);
-        redrawAll_ = false;
-    } else if (!updated_.empty()) {
-        SDL_UpdateWindowSurfaceRects(window_, updated_.data(), int(updated_.size()));
-    }
+    const bool all = frame.full || redrawAll_;
+    presenter_->Show(frame, scaler_, frame.dirty, all ? 0 : frame.dirtyCount, all);
+    if (all) redrawAll_ = false;
 }
 
 void SdlBackend::SetCursor(CursorShape shape, bool visible) {
     // A daemon's window keeps the daemon's cursor.
     if (!window_ || foreign_) return;
+    // Each shape is made when first shown: loading a themed cursor reads files,
+    // and run mode hides the cursor from the start.
+    static constexpr SDL_SystemCursor kShapes[] = {
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_SIZENWSE,
+        SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL,
+    };
+    static_assert(std::size(kShapes) == std::tuple_size_v<decltype(cursors_)>);
     const size_t i = static_cast<size_t>(shape);
-    SDL_Cursor* c = i < cursors_.size() ? cursors_[i] : nullptr;
+    SDL_Cursor* c = nullptr;
+    if (i < cursors_.size() && visible) {
+        if (!cursors_[i]) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
+        c = cursors_[i];
+    }
     if (c) SDL_SetCursor(c);
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

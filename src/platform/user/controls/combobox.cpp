@@ -23,7 +23,7 @@ struct ComboData {
     HWND list = nullptr;     // the drop-down list, a popup owned by the combo's top-level window
     HFONT font = nullptr;
     int fieldHeight = 0;
-    int dropHeight = 0;      // the dropped list's height, from the template's height
+    int dropHeight = 0;      // the most the dropped list may be high: the height the control was made with
     bool dropped = false;
     int cur = -1;            // the selection: what the field shows and the parent last heard of or set;
                              // while the list shows, its own selection may run ahead of it
@@ -65,12 +65,15 @@ void Drop(HWND hwnd) {
     Rect r = WindowScreenRect(hwnd);
     const int itemHeight = std::max(1, int(SendMessage(d->list, LB_GETITEMHEIGHT, 0, 0)));
     const int count = std::max(1, int(SendMessage(d->list, LB_GETCOUNT, 0, 0)));
-    // As tall as the template asked, but no taller than the items need (plus the border).
-    int height = std::min(std::max(d->dropHeight, itemHeight + 2), count * itemHeight + 2);
+    // Whole items inside the border: as many as there are, as many as the height
+    // the control was made with holds, at least one.
+    auto rowsIn = [itemHeight](int height) { return std::max(1, (height - 2) / itemHeight); };
+    int rows = std::min(count, rowsIn(d->dropHeight));
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
     int y = r.bottom;
-    if (y + height > screenH && r.top - height >= 0) y = r.top - height;
-    height = std::min(height, std::max(itemHeight + 2, screenH - y));
+    if (y + rows * itemHeight + 2 > screenH && r.top - (rows * itemHeight + 2) >= 0) y = r.top - (rows * itemHeight + 2);
+    rows = std::min(rows, rowsIn(screenH - y));
+    const int height = rows * itemHeight + 2;
     SetWindowPos(d->list, HWND_TOP, r.left, y, r.right - r.left, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     if ((d = Table().Get(hwnd)) == nullptr) return;
     SendMessage(d->list, LB_SETCURSEL, WPARAM(SHORT(d->cur)), 0);
@@ -175,7 +178,10 @@ void Paint(HWND hwnd, HDC hdc) {
     SelectObject(hdc, oldFont);
 }
 
-// Sizes the field to its font; the rest of the height asked for is the dropped list's.
+// Sizes the field to its font. The height the control was made with (its
+// template's) is kept as the most the dropped list may take: the field is
+// sized to whichever font the dialog gives it, and the list then shows whole
+// items up to that height whatever the font.
 void Layout(HWND hwnd, bool fromTemplate) {
     ComboData* d = Table().Get(hwnd);
     if (!d) return;
@@ -183,7 +189,7 @@ void Layout(HWND hwnd, bool fromTemplate) {
     GetWindowRect(hwnd, &r);
     const int total = r.bottom - r.top;
     d->fieldHeight = ListFontHeight(d->font) + 8;
-    if (fromTemplate) d->dropHeight = std::max(0, total - d->fieldHeight);
+    if (fromTemplate) d->dropHeight = total;
     if (d->list) SendMessage(d->list, WM_SETFONT, WPARAM(d->font), 0);
     POINT at{r.left, r.top};
     if (HWND parent = GetParent(hwnd); parent && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) ScreenToClient(parent, &at);
