@@ -66,8 +66,9 @@ struct Outcome {
     bool loaded = false;  // the reader accepted the file
 };
 
-// A bitmap file: read into a packed DIB, made into palettes, painted on the
-// screen and made into a screen-format bitmap, then freed.
+// A bitmap file: read into a packed DIB, made into palettes (its own, or the
+// one fitted to a direct-colour image), painted on the screen as the still
+// image is and made into a screen-format bitmap, then freed.
 inline int RunDibFileInput(const uint8_t* data, size_t size, Outcome* outcome = nullptr) {
     if (!InputFile().Set(data, size)) return 0;
     cxScreen = kScreenWidth;
@@ -76,10 +77,12 @@ inline int RunDibFileInput(const uint8_t* data, size_t size, Outcome* outcome = 
     if (outcome) outcome->loaded = hMem != 0;
     if (hMem == 0) return 0;
     HPALETTE hPal = CreatePaletteFromDib(hMem, PC_RESERVED);
+    HPALETTE hHalftone = CreateHalftonePaletteFromDib(hMem);
     HDC hdc = GetDC(0);
-    PaintDib(hdc, hMem, hPal);
+    PaintDib(hdc, hMem, hPal ? hPal : hHalftone);
     ReleaseDC(0, hdc);
     if (hPal) DeleteObject(hPal);
+    if (hHalftone) DeleteObject(hHalftone);
     HPALETTE hSpritePal = 0;
     HBITMAP hBitmap = CreateSpriteFromDib(hMem, &hSpritePal);
     if (hBitmap) DeleteObject(hBitmap);

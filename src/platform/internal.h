@@ -131,6 +131,7 @@ struct DcObject {
     COLORREF textColor = 0;             // black
     COLORREF bkColor = 0x00FFFFFF;      // white
     int bkMode = 2;                     // OPAQUE
+    int stretchMode = 1;                // BLACKONWHITE; HALFTONE diffuses direct colours
 };
 
 // ---------------------------------------------------------------------------

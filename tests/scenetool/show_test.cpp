@@ -125,6 +125,32 @@ TEST_F(ToolTest, ShowTellsWhatAPlayableSceneHolds) {
     EXPECT_EQ(GetSpriteBitmap(), nullptr);
 }
 
+// A bitmap in direct colour plays: `show` says how it looks in each colour
+// mode and that nothing cycles, as a still image and as a scene's sprite.
+TEST(ShowCommand, DirectColourSaysWhatTheSaverShows) {
+    std::string dir = lvtest::MakeTempDir();
+    bmptest::Image im = bmptest::MakeImage(5, 3, 16, BI_BITFIELDS);
+    for (size_t i = 0; i < im.pixels.size(); ++i) im.pixels[i] = uint32_t(i * 0x0A1B2C);
+    im.reserved1 = 100;
+    bmptest::Scene sc;
+    sc.interval = 250;
+    lvtest::WriteFile(dir + "/still.bmp", bmptest::BmpFile(im));
+    lvtest::WriteFile(dir + "/sprite.lmv", bmptest::SceneRecord(sc) + bmptest::BmpFile(im));
+    for (const char* name : {"still.bmp", "sprite.lmv"}) {
+        scenetest::ToolRun run = scenetest::RunScene({"show", dir + "/" + name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("plays: yes"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("in direct colour: its own colours on a true-colour screen, a rendition in 236 colours "
+                               "on a 256-colour screen;"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(std::string(name) == "still.bmp" ? "nothing cycles" : "they never change"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("black screen"), std::string::npos) << run.out;
+    }
+}
+
 TEST(ShowCommand, ExitCodeAndJsonFollowTheVerdict) {
     std::string dir = lvtest::MakeTempDir();
     lvtest::WriteFile(dir + "/bad.lmv", "LM");

@@ -263,12 +263,18 @@ ShowReport ShowFile(const std::string& path) {
     BOOL ok = FALSE;
     if (byName == SaverKind::Scene) {
         ok = LoadSceneFile(0, lowered.c_str());
+        if (ok && GetSpritePalette() == 0)
+            r.warnings.push_back("the sprite is in direct colour: its own colours on a true-colour screen, a rendition "
+                                 "in 236 colours on a 256-colour screen; they never change, whatever the interval");
         if (ok) DeleteSpriteObjects();
     } else {
         ok = LoadDibImage(lowered.c_str());
-        if (ok && hDibPal == 0)
+        if (ok && hDibPal == 0 && hDibHalftonePal != 0)
+            r.warnings.push_back("the bitmap is in direct colour: its own colours on a true-colour screen, a rendition "
+                                 "in 236 colours on a 256-colour screen; nothing cycles, whatever the interval");
+        else if (ok && hDibPal == 0)
             r.warnings.push_back("the bitmap has no colour table: the saver shows a black screen");
-        if (ok && GetSceneInterval() == 0) r.warnings.push_back("interval 0: the palette does not cycle");
+        if (ok && hDibPal != 0 && GetSceneInterval() == 0) r.warnings.push_back("interval 0: the palette does not cycle");
         FreeDibImage();
     }
     DWORD offset = 0;
