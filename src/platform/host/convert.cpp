@@ -41,7 +41,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int ConvertIndexedVbmi(co
         const uint8_t* s = src + size_t(y) * srcPitch;
         uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + size_t(y) * dstPitch);
         for (int x = 0; x < done; x += 64) {
-            const __m512i idx = _mm512_permutexvar_epi8(reorder, _mm512_loadu_si512(s + x));
+            // The zero-masked form: the plain one starts from an undefined
+            // register, which GCC 12 warns of as maybe uninitialised.
+            const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64(0), reorder, _mm512_loadu_si512(s + x));
             const __mmask64 high = _mm512_movepi8_mask(idx);
             __m512i plane[4];
             for (int b = 0; b < 4; ++b)
