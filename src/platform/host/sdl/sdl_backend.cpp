@@ -3,6 +3,8 @@
 // keyboard and mouse, time, cursor and the tone.
 #include <SDL.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -128,7 +130,22 @@ bool SdlBackend::Open(std::string* error) {
     }
     // An X display alone is used by name, so that its failure is reported as it is.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // In a daemon's window every key and character belongs to the daemon, so the X input
+    // method SDL opens at start-up never composes anything for us. Opened in the user's
+    // locale it first parses that locale's compose table (5,700 lines for UTF-8 locales,
+    // about half the instructions from exec to the first frame); in the C locale it has
+    // none. SDL restores the program's own locale after opening it.
+    const bool plainIm = settings_.embedded;
+    std::string savedLcAll;
+    const char* lcAll = plainIm ? SDL_getenv("LC_ALL") : nullptr;
+    if (lcAll) savedLcAll = lcAll;
+    if (plainIm) SDL_setenv("LC_ALL", "C", 1);
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (plainIm) {
+        if (lcAll) SDL_setenv("LC_ALL", savedLcAll.c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+    if (started != 0) {
         *error = std::string("SDL: ") + SDL_GetError();
         return false;
     }
