@@ -5,6 +5,10 @@
 // of the same size; and the limit: a bare read of the file's bytes into a
 // buffer used before, and into memory obtained for it. The ratios to each,
 // from CPU time, are printed at the end.
+// Then the same for a picture in direct colour: a 1920 x 1080 24-bit photo-like
+// bitmap file read, a palette fitted to its pixels and the picture diffused
+// onto it on the palette screen, beside SDL loading the same file and
+// blitting it to the 8-bit surface.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +25,7 @@
 
 #include "image/bmp_builder.h"
 #include "image/dib.h"
+#include "image/picture_builder.h"
 #include "internal.h"
 #include "kernel/memory_heaps.h"
 #include "support/lvtest.h"
@@ -35,6 +40,8 @@ constexpr int kScreenH = 1080;
 
 std::string g_hostPath;  // the bitmap file
 std::string g_dosPath;   // the same, as the saver names it
+std::string g_directHostPath;  // the 24-bit picture
+std::string g_directDosPath;
 
 // Writes the 8-bit test image: a 256-colour table and a pattern of diagonal bands.
 bool WriteTestImage(const std::string& path) {
@@ -65,7 +72,36 @@ void BM_Lumivar_ReadPaletteAndPaint(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(g_hostPath)));
 }
 
-void BM_Sdl_LoadBmpAndBlit(benchmark::State& state) {
+// Writes a photo-like picture of the screen's size in 24 bits.
+bool WriteDirectImage(const std::string& path) {
+    bmptest::Image im = bmptest::MakeImage(kScreenW, kScreenH, 24);
+    im.pixels = picturetest::PhotoPicture(kScreenW, kScreenH);
+    std::string bytes = bmptest::BmpFile(im);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(f);
+}
+
+// The still image in direct colour as the saver shows it: read, the palette
+// fitted to it, and painted with error diffusion (PaintDib sets HALFTONE).
+void BM_Lumivar_Direct24_ReadFitAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        HGLOBAL hMem = ReadDibFileByName(g_directDosPath.c_str());
+        if (!hMem) {
+            state.SkipWithError("ReadDibFileByName failed");
+            break;
+        }
+        HPALETTE hPal = CreateHalftonePaletteFromDib(hMem);
+        HDC hdc = GetDC(0);
+        PaintDib(hdc, hMem, hPal);
+        ReleaseDC(0, hdc);
+        DeleteObject(hPal);
+        GlobalFree(hMem);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(g_directHostPath)));
+}
+
+void SdlLoadBmpAndBlit(benchmark::State& state, const std::string* path) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 8, SDL_PIXELFORMAT_INDEX8);
     // A screen palette other than the image's, so that the blit maps colours as the
     // palette screen does.
@@ -73,7 +109,7 @@ void BM_Sdl_LoadBmpAndBlit(benchmark::State& state) {
     for (int i = 0; i < 256; ++i) colors[i] = SDL_Color{Uint8(255 - i), Uint8(i), Uint8((i * 7) & 0xFF), 255};
     SDL_SetPaletteColors(screen->format->palette, colors, 0, 256);
     for (auto _ : state) {
-        SDL_Surface* image = SDL_LoadBMP(g_hostPath.c_str());
+        SDL_Surface* image = SDL_LoadBMP(path->c_str());
         if (!image) {
             state.SkipWithError(SDL_GetError());
             break;
@@ -82,8 +118,11 @@ void BM_Sdl_LoadBmpAndBlit(benchmark::State& state) {
         SDL_FreeSurface(image);
     }
     SDL_FreeSurface(screen);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(g_hostPath)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(*path)));
 }
+
+void BM_Sdl_LoadBmpAndBlit(benchmark::State& state) { SdlLoadBmpAndBlit(state, &g_hostPath); }
+void BM_Sdl_Direct24_LoadBmpAndBlit(benchmark::State& state) { SdlLoadBmpAndBlit(state, &g_directHostPath); }
 
 void BM_Limit_ReadFileBytes(benchmark::State& state) {
     std::vector<char> buffer(std::filesystem::file_size(g_hostPath));
@@ -149,7 +188,11 @@ int main(int argc, char** argv) {
     g_dosPath = "Z:" + g_hostPath;
     for (char& c : g_dosPath)
         if (c == '/') c = '\\';
-    if (!WriteTestImage(g_hostPath)) {
+    g_directHostPath = std::string(dir) + "/photo24.bmp";
+    g_directDosPath = "Z:" + g_directHostPath;
+    for (char& c : g_directDosPath)
+        if (c == '/') c = '\\';
+    if (!WriteTestImage(g_hostPath) || !WriteDirectImage(g_directHostPath)) {
         std::fprintf(stderr, "cannot write %s\n", g_hostPath.c_str());
         return 1;
     }
@@ -179,6 +222,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Limit_ReadFileBytes", BM_Limit_ReadFileBytes)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Limit_ReadFileIntoNewMemory", BM_Limit_ReadFileIntoNewMemory)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Lumivar_Direct24_ReadFitAndPaint", BM_Lumivar_Direct24_ReadFitAndPaint)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sdl_Direct24_LoadBmpAndBlit", BM_Sdl_Direct24_LoadBmpAndBlit)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -194,6 +241,9 @@ int main(int argc, char** argv) {
         if (t.count("Limit_ReadFileIntoNewMemory"))
             std::printf("lumivar / read into new memory: %.2f\n", ours / t["Limit_ReadFileIntoNewMemory"]);
     }
+    if (t.count("Lumivar_Direct24_ReadFitAndPaint") && t.count("Sdl_Direct24_LoadBmpAndBlit"))
+        std::printf("24-bit: lumivar (fit + diffuse) / SDL load+blit: %.2f\n",
+                    t["Lumivar_Direct24_ReadFitAndPaint"] / t["Sdl_Direct24_LoadBmpAndBlit"]);
 
     lvtest::StopPlatform();
     std::filesystem::remove_all(dir);

@@ -1,6 +1,8 @@
 // Fuzzes the DIB decoder on its own (header, colour table and every row of the
 // bits) and through SetDIBitsToDevice and CreateDIBitmap with the packed DIB in
-// a memory block, with source and destination positions taken from the input.
+// a memory block, with source and destination positions taken from the input:
+// through the palette selected in the DC, and through the palette fitted to the
+// DIB in the HALFTONE mode.
 #include <cstring>
 
 #include "fuzz_platform.h"
@@ -57,6 +59,18 @@ void DecodeThroughGdi(const uint8_t* data, size_t size) {
     SetDIBitsToDevice(dc, 0, 0, lvfuzz::kScreenWidth, lvfuzz::kScreenHeight, 0, f.height - lvfuzz::kScreenHeight,
                       0, UINT(f.height), bits, info, DIB_RGB_COLORS);
     if (HBITMAP bmp = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS)) DeleteObject(bmp);
+    // Again through the palette fitted to the DIB, with direct colours diffused.
+    if (HPALETTE pal = CreateDIBHalftonePalette(info, bits, DIB_RGB_COLORS)) {
+        HPALETTE old = SelectPalette(dc, pal, FALSE);
+        RealizePalette(dc);
+        SetStretchBltMode(dc, HALFTONE);
+        SetDIBitsToDevice(dc, params[0], params[1], lvfuzz::kScreenWidth, lvfuzz::kScreenHeight, params[2],
+                          params[3], 0, UINT(f.height), bits, info, DIB_RGB_COLORS);
+        if (HBITMAP bmp = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS))
+            DeleteObject(bmp);
+        SelectPalette(dc, old, FALSE);
+        DeleteObject(pal);
+    }
     ReleaseDC(nullptr, dc);
     GlobalUnlock(h);
     GlobalFree(h);

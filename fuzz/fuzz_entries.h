@@ -66,8 +66,9 @@ struct Outcome {
     bool loaded = false;  // the reader accepted the file
 };
 
-// A bitmap file: read into a packed DIB, made into palettes, painted on the
-// screen and made into a screen-format bitmap, then freed.
+// A bitmap file: read into a packed DIB, made into palettes (its own, or the
+// one fitted to a direct-colour image), painted on the screen as the still
+// image is and made into a screen-format bitmap, then freed.
 inline int RunDibFileInput(const uint8_t* data, size_t size, Outcome* outcome = nullptr) {
     if (!InputFile().Set(data, size)) return 0;
     cxScreen = kScreenWidth;
@@ -76,10 +77,12 @@ inline int RunDibFileInput(const uint8_t* data, size_t size, Outcome* outcome = 
     if (outcome) outcome->loaded = hMem != 0;
     if (hMem == 0) return 0;
     HPALETTE hPal = CreatePaletteFromDib(hMem, PC_RESERVED);
+    HPALETTE hHalftone = CreateHalftonePaletteFromDib(hMem);
     HDC hdc = GetDC(0);
-    PaintDib(hdc, hMem, hPal);
+    PaintDib(hdc, hMem, hPal ? hPal : hHalftone);
     ReleaseDC(0, hdc);
     if (hPal) DeleteObject(hPal);
+    if (hHalftone) DeleteObject(hHalftone);
     HPALETTE hSpritePal = 0;
     HBITMAP hBitmap = CreateSpriteFromDib(hMem, &hSpritePal);
     if (hBitmap) DeleteObject(hBitmap);
@@ -105,6 +108,28 @@ inline int RunSceneFileInput(const uint8_t* data, size_t size, Outcome* outcome 
         scenetool::DescribeBytes(bytes, &report);
         scenetool::ShowJson(report);
     }
+    return 0;
+}
+
+// A picture as lumivar-scene reads it: its kind told from its first bytes, its
+// header read for `show`, then read, turned upright, scaled to fit a small box
+// and reduced to the colours a still image keeps.
+inline int RunPictureInput(const uint8_t* data, size_t size, Outcome* outcome = nullptr) {
+    if (!InputFile().Set(data, size)) return 0;
+    scenetool::InputFile in;
+    std::string error;
+    if (in.Open(InputFile().Path(), &error)) {
+        int width = 0, height = 0;
+        scenetool::PictureSize(in, &width, &height);
+    }
+    scenetool::LoadOptions options;
+    options.fitWidth = kScreenWidth;
+    options.fitHeight = kScreenHeight;
+    scenetool::Picture picture;
+    bool loaded = scenetool::LoadPicture(InputFile().Path(), options, &picture, nullptr, &error) &&
+                  scenetool::ReducePicture(&picture, 234, true, &error);
+    if (loaded) scenetool::PackedDib8(picture);
+    if (outcome) outcome->loaded = loaded;
     return 0;
 }
 

@@ -20,7 +20,7 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
   xvfb x11-utils x11-apps xdotool imagemagick libxdamage-dev
   xscreensaver xscreensaver-data desktop-file-utils
-  sway grim wtype jq
+  sway grim wtype jq libvips-tools
 )
 fuzz=(clang)
 package=(debhelper dpkg-dev lintian)

@@ -11,7 +11,10 @@
 #include "shell/shell.h"
 
 HGLOBAL hDib = 0;        // the still image's packed DIB
-HPALETTE hDibPal = 0;    // the still image's palette
+HPALETTE hDibPal = 0;    // the still image's palette, from its colour table
+// The colours a still image in direct colour is shown with: it has no colour
+// table, so hDibPal is null and nothing rotates.
+HPALETTE hDibHalftonePal = 0;
 
 // Offsets of the info header fields the saver reads.
 #define DIB_SIZE 0
@@ -23,6 +26,7 @@ HPALETTE hDibPal = 0;    // the still image's palette
 
 #define DIB_MIN_HEADER 40     // the only header the saver reads: BITMAPINFOHEADER
 #define DIB_MASKS_END 52      // three colour masks sit at offsets 40 to 51
+#define DIB_ALPHA_MASK_END 56 // and an alpha mask at 52 to 55
 #define DIB_MAX_ROWS 0x7FFF   // rows are painted as a signed 16-bit count
 #define FILE_PIECE 0x7FFF     // largest single read
 
@@ -86,13 +90,16 @@ static DWORD ReadDwordAt(const BYTE* p)
 }
 
 // Where the colour table starts, counted from the info header. For BI_BITFIELDS
-// the three colour masks come first: directly after a 40-byte header, or inside
-// a larger one.
+// the three colour masks come first, for BI_ALPHABITFIELDS those and an alpha
+// mask: directly after a 40-byte header, or inside a larger one.
 static WORD DibColorTableOffset(const BYTE* lpDib)
 {
     WORD cbHeader = LOWORD(ReadDwordAt(lpDib + DIB_SIZE));
-    if (ReadDwordAt(lpDib + DIB_COMPRESSION) == BI_BITFIELDS && cbHeader < DIB_MASKS_END)
+    DWORD dwCompression = ReadDwordAt(lpDib + DIB_COMPRESSION);
+    if (dwCompression == BI_BITFIELDS && cbHeader < DIB_MASKS_END)
         return DIB_MASKS_END;
+    if (dwCompression == BI_ALPHABITFIELDS && cbHeader < DIB_ALPHA_MASK_END)
+        return DIB_ALPHA_MASK_END;
     return cbHeader;
 }
 
@@ -166,7 +173,7 @@ BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib)
         return DibRefuse(IMGCHK_HEIGHT, DIB_HEIGHT);
 
     DWORD dwCompression = ReadDwordAt(lpDib + DIB_COMPRESSION);
-    if (dwCompression == BI_RGB || dwCompression == BI_BITFIELDS) {
+    if (dwCompression == BI_RGB || dwCompression == BI_BITFIELDS || dwCompression == BI_ALPHABITFIELDS) {
         // Rows are padded to whole 32-bit words. Width, bit count and rows are
         // at most 2^31, 2^16 and 2^15, so the product stays far below 2^64.
         uint64_t cbRow = (((uint64_t)nWidth * ReadWordAt(lpDib + DIB_BITCOUNT) + 31) / 32) * 4;
@@ -284,6 +291,20 @@ HPALETTE CreatePaletteFromDib(HGLOBAL hMem, BYTE flags)
     return hPal;
 }
 
+HPALETTE CreateHalftonePaletteFromDib(HGLOBAL hMem)
+{
+    if (hMem == 0)
+        return 0;
+    BYTE* lpDib = (BYTE*)GlobalLock(hMem);
+    if (lpDib == 0)
+        return 0;
+    HPALETTE hPal = 0;
+    if (CountDibColors(lpDib) == 0)
+        hPal = CreateDIBHalftonePalette((const BITMAPINFO*)lpDib, DibBitsPointer(lpDib), DIB_RGB_COLORS);
+    GlobalUnlock(hMem);
+    return hPal;
+}
+
 HGLOBAL ReadDibFileByName(LPCSTR path)
 {
     OFSTRUCT of;
@@ -302,6 +323,7 @@ BOOL LoadDibImage(LPCSTR path)
     hDib = ReadDibFileByName(path);
     BYTE flags = GetSceneInterval() != 0 ? PC_RESERVED : 0;
     hDibPal = CreatePaletteFromDib(hDib, flags);
+    hDibHalftonePal = CreateHalftonePaletteFromDib(hDib);
     return hDib != 0;
 }
 
@@ -341,6 +363,10 @@ void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)
     BYTE* lpBits = DibBitsPointer(lpDib);
     HPALETTE hOldPal = SelectPalette(hdc, hPal, FALSE);
     RealizePalette(hdc);
+    // Direct colours are spread over the palette's colours, which keeps the
+    // picture's gradients smooth on a palette display.
+    BOOL fDirect = CountDibColors(lpDib) == 0;
+    int nOldMode = fDirect ? SetStretchBltMode(hdc, HALFTONE) : 0;
     // Rows count from the bottom: starting the source at rows - cyScreen puts
     // the image's top row at the top of the screen. A top-down image (negative
     // height) counts its source rows from the top, so it starts at row 0.
@@ -352,6 +378,8 @@ void PaintDib(HDC hdc, HGLOBAL hMem, HPALETTE hPal)
     }
     SetDIBitsToDevice(hdc, 0, 0, cxScreen, cyScreen, 0, ySrc, 0, (UINT)nRows, lpBits, (const BITMAPINFO*)lpDib,
                       DIB_RGB_COLORS);
+    if (nOldMode != 0)
+        SetStretchBltMode(hdc, nOldMode);
     SelectPalette(hdc, hOldPal, FALSE);
     GlobalUnlock(hMem);
 }
@@ -361,7 +389,7 @@ void ShowDibImage(HWND hwnd)
     HDC hdc = GetDC(hwnd);
     if (hdc == 0)
         return;
-    PaintDib(hdc, hDib, hDibPal);
+    PaintDib(hdc, hDib, hDibPal != 0 ? hDibPal : hDibHalftonePal);
     ReleaseDC(hwnd, hdc);
 }
 
@@ -374,5 +402,9 @@ void FreeDibImage(void)
     if (hDibPal != 0) {
         DeleteObject(hDibPal);
         hDibPal = 0;
+    }
+    if (hDibHalftonePal != 0) {
+        DeleteObject(hDibHalftonePal);
+        hDibHalftonePal = 0;
     }
 }

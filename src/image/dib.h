@@ -13,6 +13,10 @@ LONG DibRowCount(const BYTE* lpDib);
 // read beyond it; ReadDibFile refuses every block that fails it.
 BOOL DibIsSound(const BYTE* lpDib, DWORD cbDib);
 HPALETTE CreatePaletteFromDib(HGLOBAL hDib, BYTE flags);
+// The palette a packed DIB without a colour table (direct colour) is shown
+// with on a palette display: the platform's halftone palette fitted to its
+// pixels. Null for a DIB with a colour table, which has a palette of its own.
+HPALETTE CreateHalftonePaletteFromDib(HGLOBAL hDib);
 
 // Which check refused the last bitmap or scene file, and the byte of the file
 // (or, for DibIsSound alone, of the packed DIB) at which it looked. Every
@@ -54,3 +58,4 @@ void FreeDibImage(void);
 // The still image, readable for tests.
 extern HGLOBAL hDib;
 extern HPALETTE hDibPal;
+extern HPALETTE hDibHalftonePal;

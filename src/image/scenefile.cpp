@@ -23,15 +23,29 @@ HBITMAP CreateSpriteFromDib(HGLOBAL hMem, HPALETTE* palette)
         return 0;
     }
     *palette = CreatePaletteFromDib(hMem, 0);
+    // A bitmap in direct colour has no palette of its own: on a palette
+    // display it is made with the halftone palette fitted to it, realised here
+    // and then deleted. Its colours stay in the hardware palette, where no
+    // other palette is realised while the sprite moves, and the sprite has no
+    // palette to animate, so they never change.
+    HPALETTE hHalftone = *palette == 0 ? CreateHalftonePaletteFromDib(hMem) : 0;
+    HPALETTE hSelect = *palette != 0 ? *palette : hHalftone;
     HPALETTE hOldPal = 0;
-    if (*palette != 0) {
-        hOldPal = SelectPalette(hdc, *palette, FALSE);
+    int nOldMode = 0;
+    if (hSelect != 0) {
+        hOldPal = SelectPalette(hdc, hSelect, FALSE);
         RealizePalette(hdc);
     }
+    if (hHalftone != 0)
+        nOldMode = SetStretchBltMode(hdc, HALFTONE);
     HBITMAP hBitmap = CreateDIBitmap(hdc, (const BITMAPINFOHEADER*)lpDib, CBM_INIT, lpBits,
                                      (const BITMAPINFO*)lpDib, DIB_RGB_COLORS);
-    if (*palette != 0)
+    if (nOldMode != 0)
+        SetStretchBltMode(hdc, nOldMode);
+    if (hSelect != 0)
         SelectPalette(hdc, hOldPal, FALSE);
+    if (hHalftone != 0)
+        DeleteObject(hHalftone);
     if (hBitmap == 0 && *palette != 0) {
         DeleteObject(*palette);
         *palette = 0;

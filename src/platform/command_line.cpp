@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
+#include <vector>
 
 #include "host/printable.h"
 
@@ -76,20 +78,22 @@ bool ChooseImage(std::string_view v, host::Settings* s, std::string* error) {
 
 struct Option {
     const char* name;       // the single-dash spelling; the double-dash one is accepted too
+    const char* also;       // further spellings, exactly as typed and listed in the usage; or null
     const char* value;      // the name of its value, or null when it takes none
-    bool hostOnly;          // the word and its value are taken out of WinMain's command line
+    bool toWinMain;         // the word and its value stay on WinMain's command line
     const char* help;
     // Applies the option; false with a reason. Sets *action for options that end the run.
     bool (*apply)(std::string_view value, host::Settings* s, CommandLineAction* action, std::string* error);
 };
 
 constexpr Option kOptions[] = {
-    {"-root", nullptr, false, "draw into the root window (or XSCREENSAVER_WINDOW), as a screen saver daemon asks",
+    {"-root", nullptr, nullptr, true,
+     "draw into the root window (or XSCREENSAVER_WINDOW)",
      [](std::string_view, host::Settings* s, CommandLineAction*, std::string*) {
          s->embedded = true;
          return true;
      }},
-    {"-window-id", "ID", false, "draw into the X window ID (decimal or 0x hexadecimal)",
+    {"-window-id", nullptr, "ID", true, "draw into the X window ID (decimal or 0x hexadecimal)",
      [](std::string_view v, host::Settings* s, CommandLineAction*, std::string* error) {
          unsigned long id = 0;
          if (!WindowId(v, &id)) {
@@ -100,21 +104,32 @@ constexpr Option kOptions[] = {
          s->windowId = id;
          return true;
      }},
-    {"-image", "FILE", true, "show this .bmp or .lmv file (or .random.: the random scene) instead of the chosen one",
+    {"-window", nullptr, nullptr, false,
+     "run in an ordinary window that can be resized",
+     [](std::string_view, host::Settings* s, CommandLineAction*, std::string*) {
+         s->windowed = true;
+         return true;
+     }},
+    {"-display", nullptr, "DPY", false, "the X display to use, instead of DISPLAY",
+     [](std::string_view v, host::Settings* s, CommandLineAction*, std::string* error) {
+         if (v.empty()) {
+             *error = "-display needs a display name, such as :0";
+             return false;
+         }
+         s->display = v;
+         return true;
+     }},
+    {"-fps", nullptr, nullptr, false, "show the frame rate and the load in a corner",
+     [](std::string_view, host::Settings* s, CommandLineAction*, std::string*) {
+         s->showFps = true;
+         return true;
+     }},
+    {"-image", nullptr, "FILE", false,
+     "show this .bmp or .lmv file (.random.: the random scene)",
      [](std::string_view v, host::Settings* s, CommandLineAction*, std::string* error) {
          return ChooseImage(v, s, error);
      }},
-    {"-help", nullptr, true, "print this text and end",
-     [](std::string_view, host::Settings*, CommandLineAction* action, std::string*) {
-         *action = CommandLineAction::Help;
-         return true;
-     }},
-    {"-version", nullptr, true, "print the version and end",
-     [](std::string_view, host::Settings*, CommandLineAction* action, std::string*) {
-         *action = CommandLineAction::Version;
-         return true;
-     }},
-    {"-record", "FILE.gif", true, "record the run as an animated GIF (also LUMIVAR_RECORD)",
+    {"-record", nullptr, "FILE.gif", false, "record the run as an animated GIF",
      [](std::string_view v, host::Settings* s, CommandLineAction*, std::string* error) {
          if (v.empty()) {
              *error = "-record needs a GIF file name";
@@ -123,7 +138,7 @@ constexpr Option kOptions[] = {
          s->record = v;
          return true;
      }},
-    {"-record-fps", "N", true, "frames per second of the recording, 1 to 50 (also LUMIVAR_RECORD_FPS)",
+    {"-record-fps", nullptr, "N", false, "frames per second of the recording, 1 to 50",
      [](std::string_view v, host::Settings* s, CommandLineAction*, std::string* error) {
          int fps = 0;
          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), fps);
@@ -134,56 +149,197 @@ constexpr Option kOptions[] = {
          s->recordFps = fps;
          return true;
      }},
+    {"-help", "-h -?", nullptr, false, "print this text and end",
+     [](std::string_view, host::Settings*, CommandLineAction* action, std::string*) {
+         *action = CommandLineAction::Help;
+         return true;
+     }},
+    {"-version", nullptr, nullptr, false, "print the version and end",
+     [](std::string_view, host::Settings*, CommandLineAction* action, std::string*) {
+         *action = CommandLineAction::Version;
+         return true;
+     }},
 };
 
+// True when word is one of the space-separated spellings in list.
+bool Listed(const char* list, std::string_view word) {
+    if (!list) return false;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        const size_t space = rest.find(' ');
+        if (rest.substr(0, space) == word) return true;
+        if (space == std::string_view::npos) break;
+        rest.remove_prefix(space + 1);
+    }
+    return false;
+}
+
 const Option* FindOption(std::string_view word) {
+    for (const Option& o : kOptions)
+        if (Listed(o.also, word)) return &o;
     if (word.size() > 2 && word[0] == '-' && word[1] == '-') word.remove_prefix(1);
     for (const Option& o : kOptions)
         if (word == o.name) return &o;
     return nullptr;
 }
 
+// The saver's own switches: "/c" or "-c" as the first two characters is
+// configure mode (WinMain looks at nothing after the "c", so "/c:1234" is one
+// too), "/s" or "-s" run mode.
+enum class Switch { None, Configure, Run };
+
+Switch SaverSwitch(std::string_view word) {
+    if (word.size() >= 2 && (word[0] == '/' || word[0] == '-') && word[1] == 'c') return Switch::Configure;
+    if (word == "/s" || word == "-s") return Switch::Run;
+    return Switch::None;
+}
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) from a to b.
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A hint for a word nobody knows, or "" when there is none to give.
+std::string Hint(std::string_view word) {
+    const std::string lower = Lower(word);
+    auto endsWith = [&lower](std::string_view tail) {
+        return lower.size() > tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const std::string shown = host::Printable(word);
+    if (endsWith(".bmp") || endsWith(".dib") || endsWith(".lmv"))
+        return "to show this file, use --image " + shown;
+    if (endsWith(".gif")) return "to record the run into this file, use --record " + shown;
+    if (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg"))
+        return "lumivar shows .bmp and .lmv files (--image FILE); lumivar-scene still makes one from a picture";
+    if (!word.empty() && word[0] == '/') {
+        if (lower.size() >= 2 && (lower[1] == 'c' || lower[1] == 's') && word[1] != lower[1])
+            return "the saver's switches are lower case: /c or -c for its settings, /s or -s to run it";
+        return "the saver's own switches are /c or -c (its settings) and /s or -s (run it)";
+    }
+    if (word == "-C" || word == "-S")
+        return "the saver's switches are lower case: /c or -c for its settings, /s or -s to run it";
+    // A misspelt option: the nearest name within an edit or two.
+    if (word.size() >= 2 && word[0] == '-') {
+        std::string_view bare = word.substr(word[1] == '-' ? 2 : 1);
+        const size_t eq = bare.find('=');
+        bare = bare.substr(0, eq);
+        if (bare.size() >= 3) {
+            const size_t limit = bare.size() <= 4 ? 1 : 2;
+            const Option* best = nullptr;
+            size_t bestDistance = limit + 1;
+            for (const Option& o : kOptions) {
+                const size_t distance = EditDistance(Lower(bare), std::string_view(o.name).substr(1));
+                if (distance < bestDistance) {
+                    best = &o;
+                    bestDistance = distance;
+                }
+            }
+            if (best) return std::string("did you mean -") + best->name + "?";
+        }
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string UnknownWordMessage(std::string_view word) {
+    std::string message = "'" + host::Printable(word) + "' is not an option";
+    const std::string hint = Hint(word);
+    if (!hint.empty()) message += "; " + hint;
+    return message + " (see lumivar --help)";
+}
 
 CommandLineAction ReadCommandLine(int argc, char** argv, host::Settings* s, std::string* cmdLine,
                                   std::string* error) {
     CommandLineAction action = CommandLineAction::Run;
     cmdLine->clear();
-    auto keep = [cmdLine](const char* word) {
+    auto keep = [cmdLine](std::string_view word) {
         if (!cmdLine->empty()) *cmdLine += ' ';
         *cmdLine += word;
     };
+    // The first word of each kind, as typed, for the message when two disagree.
+    std::string configureWord, runWord, daemonWord, windowWord;
+    auto remember = [](std::string* slot, std::string_view word) {
+        if (slot->empty()) *slot = host::Printable(word);
+    };
     for (int i = 1; i < argc; ++i) {
-        const char* typed = argv[i];
-        const Option* o = FindOption(typed);
-        if (!o) {
-            keep(argv[i]);  // the saver's own word
+        const std::string_view typed = argv[i];
+        if (const Switch sw = SaverSwitch(typed); sw != Switch::None) {
+            remember(sw == Switch::Configure ? &configureWord : &runWord, typed);
+            keep(typed);
             continue;
         }
-        if (!o->hostOnly) keep(argv[i]);
-        std::string_view value;
-        if (o->value) {
+        // --name=value is --name value.
+        std::string_view name = typed, attached;
+        bool hasAttached = false;
+        if (typed.size() > 2 && typed.substr(0, 2) == "--") {
+            if (const size_t eq = typed.find('='); eq != std::string_view::npos) {
+                name = typed.substr(0, eq);
+                attached = typed.substr(eq + 1);
+                hasAttached = true;
+            }
+        }
+        const Option* o = FindOption(name);
+        if (!o) {
+            *error = UnknownWordMessage(typed);
+            return CommandLineAction::Error;
+        }
+        if (hasAttached && !o->value) {
+            *error = host::Printable(name) + " takes no value, but was given '" + host::Printable(attached) + "'";
+            return CommandLineAction::Error;
+        }
+        if (o->toWinMain) keep(typed);
+        std::string_view value = attached;
+        if (o->value && !hasAttached) {
             if (i + 1 >= argc) {
                 *error = host::Printable(typed) + " needs " + o->value + " after it";
                 return CommandLineAction::Error;
             }
             value = argv[++i];
-            if (!o->hostOnly) keep(argv[i]);
+            if (o->toWinMain) keep(value);
         }
         if (!o->apply(value, s, &action, error)) {
             // Name the option as it was typed, with one dash or two.
-            const std::string_view name(o->name);
-            if (std::string_view(*error).substr(0, name.size()) == name && typed != name)
-                *error = host::Printable(typed) + error->substr(name.size());
+            const std::string_view canonical(o->name);
+            if (std::string_view(*error).substr(0, canonical.size()) == canonical && name != canonical)
+                *error = host::Printable(name) + error->substr(canonical.size());
             return CommandLineAction::Error;
         }
+        if (o->toWinMain) remember(&daemonWord, name);
+        if (std::string_view(o->name) == "-window") remember(&windowWord, name);
         // Help and version are answered at once, whatever else the line holds.
         if (action != CommandLineAction::Run) return action;
+    }
+    // One mode, one place to draw: words that ask for two are refused rather than one of them ignored.
+    if (!configureWord.empty() && (!runWord.empty() || !daemonWord.empty())) {
+        *error = "'" + configureWord + "' (the settings) and '" + (runWord.empty() ? daemonWord : runWord) +
+                 "' (a run) cannot go together";
+        return CommandLineAction::Error;
+    }
+    if (!windowWord.empty() && !daemonWord.empty()) {
+        *error = "'" + windowWord + "' (a window of its own) and '" + daemonWord +
+                 "' (another program's window) cannot go together";
+        return CommandLineAction::Error;
     }
     // Configure mode is "/c" or "-c" as the first two characters of WinMain's line.
     s->configure = cmdLine->size() >= 2 && ((*cmdLine)[0] == '/' || (*cmdLine)[0] == '-') && (*cmdLine)[1] == 'c';
     // A daemon that runs the saver without a word hands its window over in the environment.
-    if (!s->configure && !s->embedded) {
+    if (!s->configure && !s->embedded && !s->windowed) {
         if (const char* v = std::getenv("XSCREENSAVER_WINDOW"); v && *v) {
             unsigned long id = 0;
             if (!WindowId(v, &id)) {
@@ -199,17 +355,23 @@ CommandLineAction ReadCommandLine(int argc, char** argv, host::Settings* s, std:
 
 std::string Usage() {
     std::string text =
-        "usage: lumivar [/s | /c | -c] [host options]\n"
-        "A palette-animation screen saver. With no word it runs full-screen until a key,\n"
-        "a mouse button or a mouse move; /c (or -c) is configure mode.\n"
-        "\nhost options (-name and --name are the same):\n";
+        "usage: lumivar [/s | -s | /c | -c] [options]\n"
+        "A palette-animation screen saver. With no word, or /s, it runs full-screen until\n"
+        "a key, a mouse button or a mouse move; /c (or -c) shows its settings.\n"
+        "\noptions (-name and --name are the same; --name=VALUE too):\n";
     for (const Option& o : kOptions) {
         std::string left = std::string("  -") + o.name;
         if (o.value) left += std::string(" ") + o.value;
-        if (left.size() < 20) left.resize(20, ' ');
-        text += left + "  " + o.help + "\n";
+        if (o.also) {
+            left += ", ";
+            for (char c : std::string_view(o.also)) left += c == ' ' ? std::string(", ") : std::string(1, c);
+        }
+        if (left.size() < 22) left.resize(22, ' ');
+        else left += "  ";
+        text += left + o.help + "\n";
     }
-    text += "\nHost settings are LUMIVAR_ environment variables; see lumivar(1).\n";
+    text += "\nThe host's settings are LUMIVAR_ environment variables, such as LUMIVAR_SCALE\n"
+            "and LUMIVAR_SCREEN; see lumivar(6).\n";
     return text;
 }
 

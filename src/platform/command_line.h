@@ -1,11 +1,13 @@
-// The words of the command line that belong to the host rather than to the
-// saver: a screen saver daemon's window, help and version. They are found in one
-// table, so that further host options are one entry each. The daemon's words
-// still reach WinMain's command line, where they select run mode; the others
-// (help, version, recording) are the host's alone.
+// The program's command line. The saver's own switches (/c, -c, /s, -s) and a
+// screen saver daemon's words (-root, -window-id ID) reach WinMain's command
+// line, where they select the mode; the host's options (a window, a display,
+// the frame-rate overlay, an image, a recording, help and version) are taken
+// out. Any other word is refused before a display is opened. The options are
+// found in one table, so that a further option is one entry.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 
@@ -13,14 +15,20 @@ namespace lv::platform {
 
 enum class CommandLineAction { Run, Help, Version, Error };
 
-// Reads the host's words from argv and XSCREENSAVER_WINDOW into settings, and
-// gives back in cmdLine what WinMain sees: every other word, and the daemon's
-// words, which select run mode there. Sets settings->configure from that line.
-// Help and Version ask the caller to print Usage() or the version and end.
+// Reads the words of argv and XSCREENSAVER_WINDOW into settings, and gives back
+// in cmdLine what WinMain sees: the saver's switches and the daemon's words, as
+// typed. Sets settings->configure from that line. Help and Version ask the
+// caller to print Usage() or the version and end; Error leaves a one-line
+// reason, naming the word as typed, in error.
 CommandLineAction ReadCommandLine(int argc, char** argv, host::Settings* settings, std::string* cmdLine,
                                   std::string* error);
 
-// The usage text, listing the host's options.
+// What to tell about a word that is neither the saver's nor an option: the
+// word, and a hint where it looks like a picture, a misspelt option or a switch
+// in the wrong case.
+std::string UnknownWordMessage(std::string_view word);
+
+// The usage text: the saver's switches and the host's options.
 std::string Usage();
 
 // The program's name and version, one line.

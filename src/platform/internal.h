@@ -121,7 +121,7 @@ struct DcObject {
     std::vector<Rect> clipRects;  // window DCs: the visible region, disjoint rectangles within clip
     bool clientArea = true;       // window DCs: the client area (else the whole window)
     bool paint = false;           // window DCs of BeginPaint: also cut by the paint's update region
-    std::vector<Rect> paintRects; // that update region, in screen pixels
+    std::vector<Rect> paintRects; // that update region, relative to the DC's origin (the client area)
     uint32_t layout = 0;          // the window layout the clip was computed for
     HBITMAP bitmap = nullptr;     // memory DCs: the selected bitmap (a 1x1 stock one at first)
     HBRUSH brush = nullptr;
@@ -131,6 +131,7 @@ struct DcObject {
     COLORREF textColor = 0;             // black
     COLORREF bkColor = 0x00FFFFFF;      // white
     int bkMode = 2;                     // OPAQUE
+    int stretchMode = 1;                // BLACKONWHITE; HALFTONE diffuses direct colours
 };
 
 // ---------------------------------------------------------------------------
@@ -178,7 +179,7 @@ struct WindowObject {
     std::string text;
     bool destroying = false;      // WM_DESTROY is under way or sent
     bool ncActive = false;        // the caption shows as active
-    Region update;                // the invalid part of the client area, in screen pixels
+    Region update;                // the invalid part of the client area, in client coordinates
     bool erasePending = false;
     bool framePending = false;    // the frame needs drawing
     WORD id = 0;                  // child windows: the control id
@@ -215,6 +216,15 @@ struct Timer {
     UINT interval = 0;
     DWORD due = 0;
     void (*proc)(HWND, UINT, UINT, DWORD) = nullptr;
+};
+
+// The pixels under a shown window of a CS_SAVEBITS class, kept to put back
+// as it hides while nothing under them has changed.
+struct SavedBits {
+    HWND hwnd = nullptr;
+    Rect rect{};                  // in screen pixels, within the screen
+    SavedScreenBits pixels;
+    Region valid;                 // the part still true to what lies under the window
 };
 
 // ---------------------------------------------------------------------------
@@ -272,6 +282,8 @@ struct PlatformState {
 
     HandleTable<WindowObject> windows{HandleKind::Window};
     std::vector<HWND> zorder;               // top-level windows, topmost last
+    HWND desktop = nullptr;                 // the bottom window, under every top-level window
+    std::vector<SavedBits> savedBits;       // what lies under shown CS_SAVEBITS windows
     std::deque<std::unique_ptr<ClassEntry>> classes;
     HWND active = nullptr;
     HWND focus = nullptr;
@@ -408,11 +420,34 @@ bool RefreshWindowDc(DcObject& dc);
 HWND WindowFromScreenPoint(int x, int y, int* hit = nullptr);
 // Notes that windows moved, showed, hid or restacked: window DCs recompute their clip.
 void LayoutChanged();
-// Adds a screen area to a window's update region (and its children's, unless
-// it clips them), to be painted when the queue is empty.
+// Adds a screen area to a window's update region (frame and client area), to
+// be painted when the queue is empty; with children, to every descendant's too
+// (a window that does not clip its children draws over them).
 void InvalidateScreenArea(HWND hwnd, const Region& area, bool erase, bool children);
-// The window that has something to paint, parents before children, lower windows first.
+// Invalidates a screen area that a window no longer covers on what shows there
+// now: the parent with all its children, or for a top-level window the desktop
+// and every top-level window, each on its visible part.
+void ExposeScreenArea(HWND parent, const Region& area);
+// Marks a window's frame for drawing.
+void InvalidateFrame(HWND hwnd);
+// Draws a window's pending frame now (WM_NCPAINT), the caret off meanwhile.
+void PaintFrame(HWND hwnd);
+// The window itself, or for a transparent window (a group box), which shows
+// what lies under it, the nearest ancestor that is not transparent.
+HWND OpaqueSelfOrAncestor(HWND hwnd);
+// The window that has something to paint: the desktop first, then parents
+// before children, lower windows first.
 HWND NextWindowToPaint(HWND within);
+// Paints every window afresh, from the desktop up, onto the screen filled with
+// a colour no window paints, and gives that picture; the screen, the saved
+// pixels and the caret are left as they were. Paints pending before are done
+// first, as the queue would do them. *unpainted counts the pixels no window
+// painted (they keep the colour underneath). For scripted runs that compare
+// the screen with what the windows paint now.
+void RepaintAfresh(Surface* out, long* unpainted);
+// Makes the bottom window at start-up, covering the screen in the desktop's
+// colour (configure mode) or black, and paints it.
+void CreateDesktopWindow(bool configure);
 // The first due timer's message, taken from the timer list; false when none is due.
 bool TakeTimerMessage(HWND within, MSG* msg, bool remove);
 // When the next timer falls due; false when there is no timer.
@@ -428,10 +463,20 @@ void AddSystemClassRegistrar(void (*registrar)());
 // Registers a class as a system class.
 BOOL RegisterSystemClass(const WNDCLASS* wc);
 // Saves the screen under a top-level window of a CS_SAVEBITS class as it
-// shows, and puts it back as it hides (true when it did).
+// shows, when what lies under it is painted and nothing is above it.
 void SaveBitsUnder(HWND hwnd);
-bool RestoreBitsUnder(HWND hwnd);
-void ForgetSavedBits();
+// Puts the saved pixels that are still true back over an area (the window's
+// visible region) as it hides, and forgets them; returns the part put back.
+Region RestoreBitsUnder(HWND hwnd, const Region& area);
+// Drops the saved pixels of one window, or of all (null).
+void ForgetSavedBits(HWND hwnd = nullptr);
+// Something under the windows above hwnd changed in a screen area (an
+// invalidation, a drawing, a move): their saved pixels there are stale.
+void SavedBitsChangedUnder(HWND hwnd, const Region& screenArea);
+void SavedBitsChangedUnder(HWND hwnd, const Rect& screenArea);
+// The z-order of top-level windows changed from before: saved pixels of a
+// window that another window crossed over them are stale.
+void SavedBitsRestacked(const std::vector<HWND>& before);
 // The window under the cursor hears of a change under it as a mouse move.
 void MouseMovedUnderWindow();
 // The default handling of WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
@@ -440,7 +485,8 @@ LRESULT DefTextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ActivateWindow(HWND hwnd, UINT how);
 void AppFocusLost();
 void AppFocusGained();
-// Draws a window's frame and caption (user/frame.cpp).
+// Draws a window's frame and caption within its visible region (user/frame.cpp);
+// a pending frame paint stays pending.
 void DrawFrame(HWND hwnd);
 // The hit-test code of a screen point for a window's frame (WM_NCHITTEST).
 int FrameHitTest(HWND hwnd, int x, int y);

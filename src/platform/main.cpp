@@ -7,9 +7,24 @@
 #include "command_line.h"
 #include "host/host_files.h"
 #include "host/quit_signals.h"
+#include "host/record.h"
 #include "internal.h"
 
 namespace lv::platform {
+
+namespace {
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// True when nothing names a display to show the saver on.
+bool NoDisplayNamed(const host::Settings& settings) {
+    return settings.display.empty() && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER");
+}
+
+}  // namespace
 
 // Reads the settings, starts the platform, runs WinMain and shuts down; the
 // result is the process's exit code.
@@ -17,11 +32,10 @@ int RunProgram(int argc, char** argv) {
     // Before anything opens, so that a signal in the first moments also ends the run cleanly.
     host::InstallQuitSignals();
     host::Settings settings;
-    std::string error;
-    if (!ReadSettings(&settings, &error)) {
-        std::fprintf(stderr, "lumivar: %s\n", error.c_str());
-        return 2;
-    }
+    // The environment first, so that the command line's words win over it; but
+    // help and version are answered even when a setting is wrong.
+    std::string settingsError, error;
+    const bool settingsRead = ReadSettings(&settings, &settingsError);
     std::string cmdLine;
     switch (ReadCommandLine(argc, argv, &settings, &cmdLine, &error)) {
     case CommandLineAction::Run: break;
@@ -29,8 +43,14 @@ int RunProgram(int argc, char** argv) {
     case CommandLineAction::Version: std::fputs(VersionLine().c_str(), stdout); return 0;
     case CommandLineAction::Error: std::fprintf(stderr, "lumivar: %s\n", error.c_str()); return 2;
     }
-    // The recording may come from the command line: it must be a file too, or the run would block on a FIFO.
-    if (!settings.record.empty() && !host::CheckOutputPath(settings.record, &error)) {
+    if (!settingsRead) {
+        std::fprintf(stderr, "lumivar: %s\n", settingsError.c_str());
+        return 2;
+    }
+    // The recording may come from the command line: it must be a file that can be made, or the run would
+    // block on a FIFO or fail only once a display is open.
+    if (!settings.record.empty() && (!host::CheckOutputPath(settings.record, &error) ||
+                                      !host::CheckOutputCanBeMade(settings.record, &error))) {
         std::fprintf(stderr, "lumivar: --record: %s\n", error.c_str());
         return 2;
     }
@@ -43,14 +63,20 @@ int RunProgram(int argc, char** argv) {
             std::fprintf(stderr, "lumivar: %s\n", error.c_str());
             return 2;
         }
-        std::fprintf(stderr,
-                     "lumivar: cannot open a display (%s); to run without one, set LUMIVAR_BACKEND=offscreen\n",
-                     error.c_str());
+        // Where no display is named at all, running without one may be what was wanted; where one was
+        // named and failed, the reason is the whole story.
+        if (NoDisplayNamed(settings))
+            std::fprintf(stderr,
+                         "lumivar: cannot open a display (%s); to run without one, set LUMIVAR_BACKEND=offscreen\n",
+                         error.c_str());
+        else
+            std::fprintf(stderr, "lumivar: %s\n", error.c_str());
         return 1;
     }
     const int code = WinMain(P().instance, nullptr, cmdLine.data(), SW_SHOWNORMAL);
     Shutdown();
-    return code;
+    // A run whose recording could not be written to its end says so in its exit code.
+    return host::ExitCodeAfterRecording(code);
 }
 
 }  // namespace lv::platform

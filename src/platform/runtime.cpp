@@ -14,6 +14,7 @@
 #include "font/font.h"
 #include "host/host_files.h"
 #include "host/printable.h"
+#include "host/record.h"
 #include "internal.h"
 #include "kernel/file.h"
 #include "kernel/file_table.h"
@@ -46,6 +47,16 @@ namespace {
 class ScreenFrames final : public host::FrameSource {
 public:
     host::Frame CurrentFrame() const override { return lv::platform::CurrentFrame(false); }
+    host::Frame RepaintedFrame(long* unpainted) const override {
+        RepaintAfresh(&repainted_, unpainted);
+        host::Frame f = lv::platform::CurrentFrame(false);
+        f.pixels = repainted_.bits.data();
+        f.pitch = repainted_.pitch;
+        return f;
+    }
+
+private:
+    mutable Surface repainted_;
 };
 ScreenFrames g_frames;
 
@@ -128,6 +139,16 @@ bool ReadSettings(host::Settings* s, std::string* error) {
         s->width = w;
         s->height = h;
         s->screenSet = true;
+    }
+    if (const char* v = Env("LUMIVAR_SCALE")) {
+        int scale = 0;
+        if (std::string_view(v) == "auto") {
+            scale = 0;
+        } else if (!ParseNumber(std::string_view(v), &scale) || scale < 1 || scale > 16) {
+            *error = Bad("LUMIVAR_SCALE", v, "auto, or host pixels per screen pixel from 1 to 16");
+            return false;
+        }
+        s->scale = scale;
     }
     if (const char* v = Env("LUMIVAR_COLORS")) {
         std::string_view c(v);
@@ -228,14 +249,11 @@ bool Startup(const host::Settings& settings, std::unique_ptr<host::Backend> back
     if (!p.gdi) p.gdi = std::make_unique<gdi::GdiState>();
     if (!p.colorMatcher) p.colorMatcher = std::make_unique<gdi::ColorMatcher>();
     InitGdi();
-    // Configure mode's dialogs stand on a desktop of the period's colour.
-    if (settings.configure) {
-        HBRUSH desktop = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
-        FillScreenRect(p.display.screen.Bounds(), desktop);
-        DeleteObject(desktop);
-    }
     if (!p.icons) p.icons = std::make_unique<SystemIcons>();  // drawn through the GDI
     RegisterSystemClasses();
+    // The desktop under every window: configure mode's dialogs stand on one of
+    // the period's colour.
+    CreateDesktopWindow(settings.configure);
     p.host->AttachFrameSource(&g_frames);
     int x = 0, y = 0;
     p.host->CursorPosition(&x, &y);
@@ -272,7 +290,7 @@ void Shutdown() {
 void QuitProgram(int exitCode) {
     Shutdown();
     std::fflush(nullptr);
-    std::exit(exitCode);
+    std::exit(host::ExitCodeAfterRecording(exitCode));
 }
 
 }  // namespace lv::platform

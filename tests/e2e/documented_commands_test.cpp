@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scenetool/picture_maker.h"
 #include "scenetool/scenetool_fixture.h"
 #include "support/lvtest.h"
 #include "user/help_file.h"
@@ -50,12 +51,20 @@ bool IsAssignment(const std::string& word) {
     return true;
 }
 
-// The program a command line starts, past a prompt and settings given before it.
+// The program a command line starts, past a prompt, settings given before it
+// and prlimit with its limits ("prlimit --fsize=204800 lumivar ...").
 std::string ProgramOf(const std::string& line) {
     std::istringstream in(line);
     std::string word;
-    while (in >> word)
+    bool limits = false;
+    while (in >> word) {
+        if (word == "prlimit") {
+            limits = true;
+            continue;
+        }
+        if (limits && word[0] == '-') continue;
         if (word != "$" && !IsAssignment(word)) return word;
+    }
     return "";
 }
 
@@ -176,6 +185,14 @@ std::string ExampleFolder() {
         return dx * dx + dy * dy < 400 ? 0xF0C020u : 0x102040u;
     });
     fs::copy_file(std::string(LUMIVAR_SOURCE_DIR) + "/data/gallery/rings.bmp", dir + "/rings.bmp");
+    // A camera's photo, stored on its side as 4000x3000 with the orientation
+    // that turns it upright; more colours than a scene keeps.
+    const auto shades = [](int w, int h) {
+        return [=](int x, int y) { return uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | uint32_t((x ^ y) & 0xFF); };
+    };
+    scenetest::WritePicture(dir + "/IMG_2041.jpg", {3000, 4000, shades(3000, 4000), nullptr, 6, false, false, "[Q=90]"});
+    scenetest::WritePicture(dir + "/garden.jpg", {1024, 768, shades(1024, 768), nullptr, 1, false, false, ""});
+    scenetest::WritePicture(dir + "/rose.png", {640, 480, shades(640, 480), nullptr, 1, false, false, ""});
     lvtest::WriteFile(dir + "/.end", "100 key Escape\n");
     setenv("PATH", (built.string() + ":" + std::getenv("PATH")).c_str(), 1);
     setenv("LUMIVAR_BACKEND", "offscreen", 1);
@@ -195,8 +212,14 @@ void RunAll(const std::vector<Command>& commands) {
             EXPECT_EQ(r.exitCode, 0) << r.out;
         } else {
             // An example shown with its output prints that (its exit code may be
-            // the one that says so, but never that of a command line not understood).
-            EXPECT_NE(r.exitCode, 2) << r.out;
+            // the one that says so, but never that of a command line not understood,
+            // unless what it shows is the program's own error message).
+            bool showsError = false;
+            for (const std::string& shown : c.output)
+                if (shown.rfind(ProgramOf(c.line) + ": ", 0) == 0) showsError = true;
+            if (!showsError) {
+                EXPECT_NE(r.exitCode, 2) << r.out;
+            }
             for (const std::string& shown : c.output) EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
         }
     }

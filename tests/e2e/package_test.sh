@@ -112,7 +112,8 @@ settings() {
 stop_settings() { kill "$settings_pid" 2>/dev/null; wait "$settings_pid" 2>/dev/null; settings_pid=; }
 
 xml=/usr/share/xscreensaver/config/lumivar.xml
-for command in "lumivar --root" "lumivar --root --image .random." "lumivar --root --image /usr/share/lumivar/gallery/orb.lmv"; do
+for command in "lumivar --root" "lumivar --root --image .random." "lumivar --root --image /usr/share/lumivar/gallery/orb.lmv" \
+  "lumivar --root --fps"; do
   settings "$command"
   if [ "$command" = "lumivar --root --image .random." ]; then
     sleep 1 # let the preview draw before the picture is taken

@@ -158,9 +158,10 @@ TEST(RunMode, ConfigureModeShowsItsDialogAndEndsWithZeroWhenItCloses) {
     }
 }
 
-TEST(RunMode, OtherCommandLinesRunTheSaver) {
-    // A capital C, a blank first, or any other word is run mode: it waits for input.
-    for (const char* arg : {"/C", " /c", "/s", "-root"}) {
+TEST(RunMode, TheRunSwitchAndTheDaemonsWordsRunTheSaver) {
+    // Run mode waits for input. (A capital C or a blank first is refused before
+    // WinMain sees it: see the command-line table.)
+    for (const char* arg : {"/s", "-s", "-root"}) {
         SCOPED_TRACE(arg);
         Saver run;
         auto r = run.Go("", {{"LUMIVAR_TIME_LIMIT", "1"}}, {arg});
@@ -202,7 +203,8 @@ TEST(RunMode, SettingsThatCannotBeUnderstoodStopAtStart) {
         {"LUMIVAR_BACKEND", "vga"},    {"LUMIVAR_SCREEN", "640"},      {"LUMIVAR_SCREEN", "0x480"},
         {"LUMIVAR_SCREEN", "9000x10"}, {"LUMIVAR_COLORS", "16"},       {"LUMIVAR_TICKS", "-1"},
         {"LUMIVAR_TICKS", "4294967296"}, {"LUMIVAR_TIME", "soon"},     {"LUMIVAR_STEP_RATE", "fast"},
-        {"LUMIVAR_TIME_LIMIT", "0"},
+        {"LUMIVAR_TIME_LIMIT", "0"},   {"LUMIVAR_SCALE", "0"},         {"LUMIVAR_SCALE", "2x"},
+        {"LUMIVAR_SCALE", "17"},       {"LUMIVAR_SCALE", "Auto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

@@ -8,7 +8,10 @@
 #   - the compositor ending ends it with one line on stderr and exit code 4;
 #   - SIGTERM and the compositor's end together, LUMIVAR_WAYLAND_RACE_RUNS times
 #     (default 5), the saver or the compositor signalled first in turn: it ends
-#     with 0 or 4, never by a signal, and says nothing else.
+#     with 0 or 4, never by a signal, and says nothing else;
+#   - through SDL's window surface, LUMIVAR_SCALE=2 draws each screen pixel as
+#     2x2 output pixels, and -fps draws its figures in the bottom-left corner
+#     of the output and nowhere else.
 #
 # sway refuses to run as root: run as root, the test runs sway and the saver as
 # the user nobody (LUMIVAR_E2E_USER names another), with a runtime folder of its
@@ -110,10 +113,11 @@ start_sway() {
   wait_for 100 found_sockets || { tail -5 "$work/sway.log"; return 1; }
 }
 
-# Starts the saver in run mode; its stderr goes to $work/saver.err.
+# Starts the saver in run mode, with the words in saver_args; its stderr goes to $work/saver.err.
+saver_args=()
 start_saver() {
   : >"$work/saver.err"
-  "${as_cmd[@]}" "$@" "$work/lumivar" 2>"$work/saver.err" &
+  "${as_cmd[@]}" "$@" "$work/lumivar" "${saver_args[@]}" 2>"$work/saver.err" &
   saver_pid=$!
 }
 
@@ -253,6 +257,36 @@ for ((r = 1; r <= races; r++)); do
 done
 if [ $bad -eq 0 ]; then
   pass "SIGTERM and the compositor's end together, $races runs: exit codes$(printf '%s\n' $counts | sort | uniq -c | awk '{printf " %s (%s times)", $2, $1}')"
+fi
+
+# 5. LUMIVAR_SCALE and -fps through the window surface: a 64x48 red still is
+# 128x96 on the output; white shows in the bottom-left corner only.
+white_in() { convert "$work/shots/screen.png" "$@" -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:; }
+scaled_with_figures() {
+  as grim "$work/shots/screen.png" 2>/dev/null || return 1
+  local px
+  px=$(convert "$work/shots/screen.png" -format '%[hex:p{127,95}],%[hex:p{128,0}],%[hex:p{0,96}]' info:)
+  [ "$px" = "C00000,000000,000000" ] || return 1
+  corner=$(white_in -crop 300x120+0+600 +repage) all=$(white_in)
+  [ "${corner:-0}" -gt 100 ]
+}
+if start_sway; then
+  convert -size 64x48 xc:'#C00000' -type palette BMP3:"$work/windows/still.bmp"
+  saver_args=(-fps --image "$work/windows/still.bmp")
+  start_saver env LUMIVAR_SCALE=2
+  saver_args=()
+  if ! wait_for 100 saver_fullscreen; then
+    fail "scale and -fps: the saver's window did not become full-screen"
+  elif ! wait_for 100 scaled_with_figures; then
+    fail "scale and -fps: no 128x96 red still with figures in the corner (corner ${corner:-?} white pixels; $(head -2 "$work/saver.err"))"
+  elif [ "$all" != "$corner" ]; then
+    fail "scale and -fps: white outside the bottom-left corner ($all in all, $corner in the corner)"
+  else
+    pass "LUMIVAR_SCALE=2 draws whole 2x2 pixels and -fps its figures in the corner ($corner white pixels)"
+  fi
+  kill -TERM "$saver_pid" 2>/dev/null
+  wait_saver
+  stop_all
 fi
 
 echo "wayland_test: $passed passed, $failed failed"

@@ -50,6 +50,7 @@ std::string PackRow(const Image& im, int y, const uint32_t masks[3]) {
         }
         if (bits) row.push_back(char(acc << (8 - bits)));
     } else {
+        const bool fields = im.compression == 3 || im.compression == 6;
         for (int x = 0; x < im.width; ++x) {
             uint32_t c = im.At(x, y);
             uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
@@ -58,14 +59,15 @@ std::string PackRow(const Image& im, int y, const uint32_t masks[3]) {
                 row.push_back(char(g));
                 row.push_back(char(r));
             } else if (im.bitCount == 16) {
-                uint32_t v = im.compression == 3
-                                 ? ToMask(r, masks[0]) | ToMask(g, masks[1]) | ToMask(b, masks[2])
-                                 : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+                uint32_t v = fields ? ToMask(r, masks[0]) | ToMask(g, masks[1]) | ToMask(b, masks[2]) |
+                                                       ToMask(c >> 24, im.alphaMask)
+                                                 : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
                 Put16(row, v);
             } else if (im.bitCount == 32) {
-                uint32_t v = im.compression == 3
-                                 ? ToMask(r, masks[0]) | ToMask(g, masks[1]) | ToMask(b, masks[2])
-                                 : (r << 16) | (g << 8) | b;
+                uint32_t a = c >> 24;
+                uint32_t v = fields ? ToMask(r, masks[0]) | ToMask(g, masks[1]) | ToMask(b, masks[2]) |
+                                                       ToMask(a, im.alphaMask)
+                                                 : (a << 24) | (r << 16) | (g << 8) | b;
                 Put32(row, v);
             } else {
                 throw std::invalid_argument("unsupported bit count");
@@ -149,7 +151,7 @@ std::string PackedDib(const Image& im) {
     }
 
     std::string s;
-    Put32(s, 40);
+    Put32(s, im.headerSize);
     Put32(s, uint32_t(im.width));
     Put32(s, uint32_t(im.topDown ? -im.height : im.height));
     Put16(s, 1);
@@ -160,8 +162,14 @@ std::string PackedDib(const Image& im) {
     Put32(s, 2835);
     Put32(s, im.clrUsedFromTable ? uint32_t(im.colors.size()) : im.clrUsed);
     Put32(s, 0);
-    if (im.compression == 3)
-        for (uint32_t m : masks) Put32(s, m);
+    // Masks inside a larger header, or behind a 40-byte one.
+    // BI_ALPHABITFIELDS (6) adds the alpha mask behind a 40-byte header too.
+    const bool fields = im.compression == 3 || im.compression == 6;
+    if (im.headerSize >= 52 || fields)
+        for (uint32_t m : masks) Put32(s, fields ? m : 0);
+    if (im.headerSize >= 56 || im.compression == 6) Put32(s, fields ? im.alphaMask : 0);
+    if (im.headerSize >= 60) Put32(s, 0x73524742);  // LCS_sRGB
+    while (s.size() < im.headerSize) s.push_back('\0');
     for (uint32_t c : im.colors) {
         s.push_back(char(c & 0xFF));
         s.push_back(char((c >> 8) & 0xFF));
@@ -183,8 +191,8 @@ std::string FileHeader(uint32_t cbDib, uint16_t reserved1, uint16_t reserved2, u
 std::string BmpFile(const Image& im) {
     std::string dib = PackedDib(im);
     // By default the offset points at the bits: file header, info header, masks, colour table.
-    uint32_t offBits = im.offBits ? im.offBits
-                                  : 14 + 40 + (im.compression == 3 ? 12 : 0) + uint32_t(im.colors.size()) * 4;
+    uint32_t masks = im.compression == 6 && im.headerSize < 56 ? 16 : im.compression == 3 && im.headerSize < 52 ? 12 : 0;
+    uint32_t offBits = im.offBits ? im.offBits : 14 + im.headerSize + masks + uint32_t(im.colors.size()) * 4;
     return FileHeader(uint32_t(dib.size()), im.reserved1, im.reserved2, offBits) + dib;
 }
 

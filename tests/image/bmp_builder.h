@@ -1,6 +1,7 @@
 // Builds BMP files and scene files for tests, fuzz seeds and benchmarks: every
 // pixel format the saver meets (1, 4, 8, 24 bits; 16 and 32 bits with and without
-// colour masks; RLE8 and RLE4), bottom-up or top-down, with the file header's
+// colour masks; RLE8 and RLE4), bottom-up or top-down, with info headers of 40
+// bytes or larger (V4 and V5, holding the masks), and the file header's
 // reserved words that carry the palette interval.
 #pragma once
 
@@ -19,10 +20,21 @@ struct Image {
     std::vector<uint32_t> colors; // colour table, 0x00RRGGBB each
     bool clrUsedFromTable = true; // biClrUsed = colours.size(); else clrUsed as given
     uint32_t clrUsed = 0;
-    // Top row first. Colour-table indices up to 8 bits per pixel, 0x00RRGGBB above.
+    // Top row first. Colour-table indices up to 8 bits per pixel, 0xAARRGGBB above:
+    // the alpha byte goes to the high byte of a 32-bit BI_RGB pixel or to
+    // alphaMask, and is dropped otherwise.
     std::vector<uint32_t> pixels;
-    // BI_BITFIELDS masks; zero: 5-6-5 for 16 bits, 8-8-8 for 32 bits.
+    // BI_BITFIELDS masks; zero: 5-6-5 for 16 bits, 8-8-8 for 32 bits. A channel
+    // value keeps its high bits in a narrower mask and has zeros below it in a
+    // wider one.
     uint32_t masks[3] = {0, 0, 0};
+    // Alpha: written in BI_BITFIELDS headers of 56 bytes or more, and always
+    // for BI_ALPHABITFIELDS (6), behind a 40-byte header as the fourth mask.
+    uint32_t alphaMask = 0;
+    // The info header's size: 40, or 52 and more with the masks inside it
+    // (108: V4, 124: V5); the bytes past the masks are zero but for the colour
+    // space of a V4 or V5 header.
+    uint32_t headerSize = 40;
     uint16_t reserved1 = 0;       // low word of the palette interval
     uint16_t reserved2 = 0;       // high word
     uint32_t offBits = 0;         // 0: computed

@@ -2,12 +2,17 @@
 // image on the screen, and the files that must be refused.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "image/dib.h"
 #include "image/image_fixture.h"
+#include "image/picture_builder.h"
+#include "palette/rotate.h"
+#include "palette/palette_test_util.h"
 #include "scene/scene.h"
 
 using bmptest::Image;
@@ -160,15 +165,193 @@ TEST_F(ImageTest, OffBitsPointingElsewhereIsIgnored) {
     EXPECT_EQ(ScreenAt(12, 5), ExpectedColor(im, 12, 5));
 }
 
-TEST_F(ImageTest, TrueColourImageWithoutTableLoadsButPaintsNothing) {
-    Start(kScreenW, kScreenH, false);
-    Image im = MakeImage(10, 10, 24);
-    for (uint32_t& p : im.pixels) p = 0xFFFFFF;
-    ASSERT_TRUE(LoadDibImage(Write("white.bmp", bmptest::BmpFile(im)).c_str()));
-    EXPECT_NE(hDib, nullptr);
-    EXPECT_EQ(hDibPal, nullptr);
+// ---------------------------------------------------------------------------
+// Images in direct colour, without a colour table: shown at the top-left corner
+// with their own colours on a true-colour screen, and as a rendition through a
+// palette fitted to them on a palette screen. They have no palette of their
+// own, so nothing rotates.
+
+constexpr int kWideW = 160;
+constexpr int kWideH = 120;
+
+// The largest mean error per channel of a photo-like picture's rendition on the
+// palette screen, against the colours the file holds. Measured: 0.00 to 1.44
+// over the formats below (the 117 x 83 picture), 1.54 for the 320 x 200 one of
+// RenditionTest, 1.03 for a scene's 23 x 17 sprite; a fixed halftone palette
+// gives 11.7 to 15.6 and the 20 static colours alone about 28 (halftone_bench).
+// The bound leaves room for small changes to the fitting and the diffusion,
+// and none for a fallback to a fixed palette.
+constexpr double kPhotoBound = 2.5;
+
+struct DirectCase {
+    const char* name;
+    uint16_t bitCount;
+    uint32_t compression;
+    uint32_t masks[3];   // BI_BITFIELDS and BI_ALPHABITFIELDS
+    uint32_t alphaMask;  // BI_BITFIELDS in a header of 56 bytes or more; BI_ALPHABITFIELDS
+    uint32_t headerSize;
+    bool topDown;
+};
+
+void PrintTo(const DirectCase& c, std::ostream* os) { *os << c.name; }
+
+const DirectCase kDirect[] = {
+    {"bpp24", 24, BI_RGB, {}, 0, 40, false},
+    {"bpp24_topdown", 24, BI_RGB, {}, 0, 40, true},
+    {"bpp32_alpha_ignored", 32, BI_RGB, {}, 0, 40, false},
+    {"bpp32_v5_header_topdown", 32, BI_RGB, {}, 0, 124, true},
+    {"bpp32_fields", 32, BI_BITFIELDS, {0xFF0000, 0x00FF00, 0x0000FF}, 0, 40, false},
+    {"bpp32_fields_swapped_topdown", 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000}, 0, 40, true},
+    {"bpp32_fields_v3_header_alpha", 32, BI_BITFIELDS, {0xFF0000, 0x00FF00, 0x0000FF}, 0xFF000000, 56, false},
+    {"bpp32_fields_v4_header_alpha_low", 32, BI_BITFIELDS, {0xFF000000, 0x00FF0000, 0x0000FF00}, 0xFF, 108, false},
+    {"bpp32_fields_v5_header_10_10_10", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0xC0000000, 124, true},
+    {"bpp16_555", 16, BI_RGB, {}, 0, 40, false},
+    {"bpp16_555_topdown", 16, BI_RGB, {}, 0, 40, true},
+    {"bpp16_fields_565", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 0, 40, false},
+    {"bpp16_fields_555_topdown", 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, 0, 40, true},
+    {"bpp16_fields_v2_header", 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, 0, 52, false},
+    {"bpp16_fields_v5_header_565", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 0, 124, false},
+    {"bpp16_fields_v4_header_4444", 16, BI_BITFIELDS, {0x0F00, 0x00F0, 0x000F}, 0xF000, 108, false},
+    // Fields of unusual widths: a few levels each, or more than 8 bits, and
+    // fields that fill all 32 bits.
+    {"bpp16_fields_2_3_1", 16, BI_BITFIELDS, {0x0030, 0x000E, 0x0001}, 0, 40, false},
+    {"bpp16_fields_3_10_3", 16, BI_BITFIELDS, {0xE000, 0x1FF8, 0x0007}, 0, 40, true},
+    {"bpp16_fields_v3_header_1_9_2_alpha_4", 16, BI_BITFIELDS, {0x0800, 0x07FC, 0x0003}, 0xF000, 56, false},
+    {"bpp32_fields_11_11_10", 32, BI_BITFIELDS, {0xFFE00000, 0x001FFC00, 0x000003FF}, 0, 40, false},
+    {"bpp32_fields_7_18_7", 32, BI_BITFIELDS, {0xFE000000, 0x01FFFF80, 0x0000007F}, 0, 40, true},
+    {"bpp32_fields_v5_header_8_12_8_alpha_4", 32, BI_BITFIELDS, {0x0FF00000, 0x000FFF00, 0x000000FF}, 0xF0000000, 124,
+     false},
+    {"bpp32_alpha_fields", 32, BI_ALPHABITFIELDS, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0xFF000000, 40, false},
+    {"bpp16_alpha_fields_v5_header_topdown", 16, BI_ALPHABITFIELDS, {0x0F00, 0x00F0, 0x000F}, 0xF000, 124, true},
+};
+
+// A photo-like picture of an odd width (so that 16- and 24-bit rows need
+// padding), with an alpha byte that changes from pixel to pixel.
+Image DirectImage(const DirectCase& c) {
+    Image im = MakeImage(117, 83, c.bitCount, c.compression);
+    im.topDown = c.topDown;
+    im.headerSize = c.headerSize;
+    im.alphaMask = c.alphaMask;
+    for (int i = 0; i < 3; ++i) im.masks[i] = c.masks[i];
+    picturetest::Pixels photo = picturetest::PhotoPicture(im.width, im.height);
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x)
+            im.At(x, y) = photo[size_t(y) * im.width + x] | uint32_t((x * 37 + y * 11) & 0xFF) << 24;
+    return im;
+}
+
+// The colour that a pixel of the file stands for: each channel as the file
+// holds it (its high bits in a narrower field, zeros below it in a wider one),
+// at the 8-bit level nearest to the fraction of full scale the field holds.
+uint32_t HeldColor(const DirectCase& c, uint32_t pixel) {
+    static const uint32_t k555[3] = {0x7C00, 0x03E0, 0x001F}, k888[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    const uint32_t* masks = c.compression != BI_RGB ? c.masks : c.bitCount == 16 ? k555 : k888;
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+        int width = std::popcount(masks[k]);
+        uint32_t v = (pixel >> (16 - 8 * k)) & 0xFF;
+        double held = width >= 8 ? double(v << (width - 8)) : double(v >> (8 - width));
+        double level = std::round(held * 255.0 / double((uint64_t(1) << width) - 1));
+        out |= uint32_t(level) << (16 - 8 * k);
+    }
+    return out;
+}
+
+class DirectColourTest : public ImageTest, public ::testing::WithParamInterface<std::tuple<DirectCase, bool>> {};
+
+TEST_P(DirectColourTest, ShownAtTopLeftExactOrAsARendition) {
+    const auto& [c, truecolor] = GetParam();
+    Start(kWideW, kWideH, truecolor);
+    Image im = DirectImage(c);
+    ASSERT_TRUE(LoadDibImage(Write("direct.bmp", bmptest::BmpFile(im)).c_str()));
+    EXPECT_EQ(hDibPal, nullptr) << "no colour table: no palette to rotate";
+    ASSERT_NE(hDibHalftonePal, nullptr);
     ShowDibImage(0);
-    for (uint32_t p : Screen()) ASSERT_EQ(p, 0u);
+
+    std::vector<uint32_t> screen = Screen();
+    picturetest::Pixels held, shown;
+    for (int y = 0; y < kWideH; ++y)
+        for (int x = 0; x < kWideW; ++x) {
+            uint32_t got = screen[size_t(y) * kWideW + x];
+            if (x >= im.width || y >= im.height) {
+                ASSERT_EQ(got, 0u) << "black beside and below, at " << x << "," << y;
+                continue;
+            }
+            uint32_t want = HeldColor(c, im.At(x, y));
+            if (truecolor) {
+                ASSERT_EQ(got, want) << "at " << x << "," << y << std::hex << ": got " << got;
+            }
+            held.push_back(want);
+            shown.push_back(got);
+        }
+    double error = picturetest::MeanChannelError(shown, held);
+    RecordProperty("mean_channel_error", std::to_string(error));
+    EXPECT_LE(error, truecolor ? 0.0 : kPhotoBound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DirectColourTest, ::testing::Combine(::testing::ValuesIn(kDirect), ::testing::Bool()),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    (std::get<1>(p.param) ? "_truecolor" : "_palette");
+                         });
+
+// On the palette screen: the photo-like picture within the bound; a picture of
+// few colours exactly, since the fitted palette holds them all; and the
+// gradients of the ramps without bands, their error seen over a few pixels
+// (measured: 0.24, and 0.39 for the photo-like picture; the nearest colour
+// alone, without error diffusion, about 0.9 for the ramps).
+struct RenditionCase {
+    const char* name;
+    picturetest::Pixels (*make)(int, int);
+    double bound;
+    double blurredBound;
+};
+
+void PrintTo(const RenditionCase& c, std::ostream* os) { *os << c.name; }
+
+class RenditionTest : public ImageTest, public ::testing::WithParamInterface<RenditionCase> {};
+
+TEST_P(RenditionTest, MeanErrorPerChannelWithinItsBound) {
+    const RenditionCase& c = GetParam();
+    const int w = 320, h = 200;
+    Start(w, h, false);
+    Image im = MakeImage(w, h, 24);
+    im.pixels = c.make(w, h);
+    ASSERT_TRUE(LoadDibImage(Write("picture.bmp", bmptest::BmpFile(im)).c_str()));
+    ShowDibImage(0);
+    picturetest::Pixels shown = Screen();
+    double error = picturetest::MeanChannelError(shown, im.pixels);
+    double blurred = picturetest::MeanBlurredError(shown, im.pixels, w, h);
+    RecordProperty("mean_channel_error", std::to_string(error));
+    RecordProperty("mean_blurred_error", std::to_string(blurred));
+    EXPECT_LE(error, c.bound);
+    EXPECT_LE(blurred, c.blurredBound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RenditionTest,
+                         ::testing::Values(RenditionCase{"photo", picturetest::PhotoPicture, kPhotoBound, 1.0},
+                                           RenditionCase{"flat", picturetest::FlatPicture, 0.0, 0.0},
+                                           RenditionCase{"ramps", picturetest::RampPicture, 2.5, 0.5}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The interval in the reserved words changes nothing on the screen: the image
+// has no colour table, so there is no palette to rotate, however long it runs.
+TEST_F(ImageTest, DirectColourImageNeverCycles) {
+    Start(kScreenW, kScreenH, false);
+    Image im = MakeImage(31, 21, 24);
+    im.pixels = picturetest::PhotoPicture(31, 21);
+    im.reserved1 = 100;
+    ASSERT_TRUE(LoadDibImage(Write("cycling.bmp", bmptest::BmpFile(im)).c_str()));
+    EXPECT_EQ(GetSceneInterval(), 100u);
+    ShowDibImage(0);
+    std::vector<uint32_t> painted = Screen();
+    imagetest::Holdings held = imagetest::Held();
+    for (DWORD t = 150; t <= 1550; t += 100) {
+        AdvanceTo(t);
+        RotateDibPaletteIfDue(0);
+    }
+    EXPECT_EQ(Screen(), painted);
+    EXPECT_EQ(imagetest::Held(), held);
 }
 
 // ---------------------------------------------------------------------------
@@ -339,6 +522,11 @@ std::vector<RefusedCase> RefusedCases() {
     std::string bigTable = bmptest::PackedDib(big);
     Image fields = MakeImage(1, 1, 32, BI_BITFIELDS);
     std::string fieldsDib = bmptest::PackedDib(fields);
+    Image direct24 = MakeImage(7, 3, 24);  // rows of 21 + 3 bytes
+    std::string direct24Dib = bmptest::PackedDib(direct24);
+    Image direct16 = MakeImage(5, 3, 16, BI_BITFIELDS);
+    direct16.headerSize = 124;
+    std::string direct16Dib = bmptest::PackedDib(direct16);
     Image empty = MakeImage(0, 0, 8);
     empty.colors.assign(4, 0x808080);
     std::string emptyDib = bmptest::PackedDib(empty);
@@ -374,6 +562,9 @@ std::vector<RefusedCase> RefusedCases() {
         // Bits that would start just past the block's end, where no reader can bound them.
         {"rle_without_bits", WithHeader(rleDib.substr(0, 40 + 80)), true},
         {"no_rows_no_bits", WithHeader(emptyDib), true},
+        {"direct_24_rows_cut_short", WithHeader(direct24Dib.substr(0, direct24Dib.size() - 1)), true},
+        {"direct_16_v5_rows_cut_short", WithHeader(direct16Dib.substr(0, direct16Dib.size() - 2)), true},
+        {"direct_16_v5_header_cut_short", WithHeader(direct16Dib.substr(0, 100)), true},
     };
     return v;
 }
@@ -394,6 +585,7 @@ TEST_P(DibRefusedTest, GivesNullAndLeavesNothing) {
     EXPECT_FALSE(LoadDibImage(path.c_str()));
     EXPECT_EQ(hDib, nullptr);
     EXPECT_EQ(hDibPal, nullptr);
+    EXPECT_EQ(hDibHalftonePal, nullptr);
     EXPECT_EQ(imagetest::Held(), before);
     ShowDibImage(0);
     for (uint32_t p : Screen()) ASSERT_EQ(p, 0u);
@@ -404,18 +596,25 @@ INSTANTIATE_TEST_SUITE_P(Files, DibRefusedTest, ::testing::ValuesIn(RefusedCases
 
 TEST_F(ImageTest, LoadAndFreeLeaveNothingBehind) {
     Start(kScreenW, kScreenH, false);
-    imagetest::Holdings before = imagetest::Held();
-    ASSERT_TRUE(LoadDibImage(Write("image.bmp", bmptest::BmpFile(FormatImage(kFormats[2]))).c_str()));
-    imagetest::Holdings loaded = imagetest::Held();
-    EXPECT_EQ(loaded.globals, before.globals + 1);
-    EXPECT_EQ(loaded.palettes, before.palettes + 1);
-    EXPECT_EQ(loaded.locals, before.locals);
-    ShowDibImage(0);
-    FreeDibImage();
-    FreeDibImage();  // teardown may run twice
-    EXPECT_EQ(hDib, nullptr);
-    EXPECT_EQ(hDibPal, nullptr);
-    EXPECT_EQ(imagetest::Held(), before);
+    Image direct = MakeImage(7, 5, 24);
+    direct.pixels = picturetest::PhotoPicture(7, 5);
+    // A palette image has its own palette; a direct-colour one the fitted one.
+    for (const std::string& file : {bmptest::BmpFile(FormatImage(kFormats[2])), bmptest::BmpFile(direct)}) {
+        imagetest::Holdings before = imagetest::Held();
+        ASSERT_TRUE(LoadDibImage(Write("image.bmp", file).c_str()));
+        imagetest::Holdings loaded = imagetest::Held();
+        EXPECT_EQ(loaded.globals, before.globals + 1);
+        EXPECT_EQ(loaded.palettes, before.palettes + 1);
+        EXPECT_EQ(loaded.locals, before.locals);
+        EXPECT_EQ(hDibPal == nullptr, hDibHalftonePal != nullptr);
+        ShowDibImage(0);
+        FreeDibImage();
+        FreeDibImage();  // teardown may run twice
+        EXPECT_EQ(hDib, nullptr);
+        EXPECT_EQ(hDibPal, nullptr);
+        EXPECT_EQ(hDibHalftonePal, nullptr);
+        EXPECT_EQ(imagetest::Held(), before);
+    }
 }
 
 TEST_F(ImageTest, MissingFileGivesNullAndKeepsTheInterval) {

@@ -3,7 +3,9 @@
 // any other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "image/bmp_builder.h"
+#include "image/picture_builder.h"
 #include "support/lvtest.h"
 
 namespace {
@@ -144,6 +147,147 @@ TEST(ImageRun, StillImageInStaticColoursCyclesItsWholeRange) {
     EXPECT_EQ(seen.size(), 14u);
 }
 
+// A picture's pixels from a shot, top row first: the rectangle at (x0, y0).
+picturetest::Pixels Cut(const lvtest::Picture& shot, int x0, int y0, int width, int height) {
+    picturetest::Pixels out;
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = x0; x < x0 + width; ++x) out.push_back(shot.At(x, y));
+    return out;
+}
+
+// A still image in direct colour whose file header asks for an interval of
+// 100 ms: shown at the top-left on black, exactly on a true-colour screen and
+// within the bound of the rendition tests (2.5) on a palette screen, and not
+// changed a moment later, since it has no palette to cycle.
+TEST(ImageRun, DirectColourStillImageIsShownAndNeverCycles) {
+    for (bool truecolor : {false, true}) {
+        SCOPED_TRACE(truecolor ? "true colour" : "256 colours");
+        bmptest::Image im = bmptest::MakeImage(97, 61, 24);
+        im.topDown = true;
+        im.pixels = picturetest::PhotoPicture(im.width, im.height);
+        im.reserved1 = 100;
+        SaverRun run;
+        run.script = "1000 snapshot " + run.dir + "/a.png\n1700 snapshot " + run.dir + "/b.png\n1800 key a\n";
+        auto r = run.Go("photo.bmp", bmptest::BmpFile(im), nullptr,
+                        {{"LUMIVAR_COLORS", truecolor ? "truecolor" : "256"}});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        lvtest::Picture a, b;
+        ASSERT_TRUE(lvtest::ReadPicture(run.dir + "/a.png", &a));
+        ASSERT_TRUE(lvtest::ReadPicture(run.dir + "/b.png", &b));
+        EXPECT_EQ(a.rgb, b.rgb) << "nothing cycles";
+        double error = picturetest::MeanChannelError(Cut(a, 0, 0, im.width, im.height), im.pixels);
+        EXPECT_LE(error, truecolor ? 0.0 : 2.5);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (x >= im.width || y >= im.height) {
+                    ASSERT_EQ(a.At(x, y), 0u) << "at " << x << "," << y;
+                }
+    }
+}
+
+// A scene file whose bitmap is in direct colour, with a colour interval of
+// 250 ms: the sprite moves in its own colours (a rendition of them on a
+// palette screen), the same at every moment.
+TEST(ImageRun, DirectColourSceneSpriteKeepsItsColours) {
+    for (bool truecolor : {false, true}) {
+        SCOPED_TRACE(truecolor ? "true colour" : "256 colours");
+        bmptest::Image im = bmptest::MakeImage(24, 18, 32);
+        im.pixels = picturetest::PhotoPicture(im.width, im.height);
+        for (uint32_t& p : im.pixels) p |= 0x282828;  // nothing black: the sprite is what is not black
+        bmptest::Scene sc;
+        sc.cx = 24;
+        sc.cy = 18;
+        sc.dx = 3;
+        sc.dy = 2;
+        sc.interval = 250;
+        sc.rop = 0;  // SRCCOPY, trail erased
+        SaverRun run;
+        run.script = "1000 snapshot " + run.dir + "/a.png\n2300 snapshot " + run.dir + "/b.png\n2400 key a\n";
+        auto r = run.Go("sprite.lmv", bmptest::SceneRecord(sc) + bmptest::BmpFile(im), nullptr,
+                        {{"LUMIVAR_COLORS", truecolor ? "truecolor" : "256"}});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::vector<picturetest::Pixels> sprites;
+        for (const char* name : {"/a.png", "/b.png"}) {
+            lvtest::Picture shot;
+            ASSERT_TRUE(lvtest::ReadPicture(run.dir + name, &shot));
+            int left = shot.width, top = shot.height, right = -1, bottom = -1;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x)
+                    if (shot.At(x, y) != 0) {
+                        left = std::min(left, x), top = std::min(top, y);
+                        right = std::max(right, x), bottom = std::max(bottom, y);
+                    }
+            ASSERT_EQ(right - left + 1, im.width) << name;
+            ASSERT_EQ(bottom - top + 1, im.height) << name;
+            sprites.push_back(Cut(shot, left, top, im.width, im.height));
+        }
+        EXPECT_EQ(sprites[0], sprites[1]) << "the colours never change";
+        EXPECT_LE(picturetest::MeanChannelError(sprites[0], im.pixels), truecolor ? 0.0 : 2.5);
+    }
+}
+
+// Pictures in direct colour as the real binary shows them, compared with
+// stored pictures of the whole 240 x 160 screen: a still image (a photo-like
+// scene above colour ramps, 24 bits, top-down) on a true-colour and on a
+// 256-colour screen, and a scene file's 32-bit sprite on a 256-colour screen.
+// Set LUMIVAR_UPDATE_GOLDEN=1 to store new pictures (then look at every one).
+struct DirectPictureCase {
+    const char* name;  // tests/image/golden/NAME.png
+    bool truecolor;
+    bool scene;
+};
+
+void PrintTo(const DirectPictureCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectColourPictures : public ::testing::TestWithParam<DirectPictureCase> {};
+
+TEST_P(DirectColourPictures, LookAsStored) {
+    const DirectPictureCase& c = GetParam();
+    SaverRun run;
+    std::string bytes;
+    if (c.scene) {
+        bmptest::Image im = bmptest::MakeImage(48, 32, 32);
+        im.pixels = picturetest::PhotoPicture(im.width, im.height);
+        bmptest::Scene sc;
+        sc.cx = 48;
+        sc.cy = 32;
+        sc.dx = 3;
+        sc.dy = 2;
+        sc.interval = 250;
+        sc.rop = 0;  // SRCCOPY
+        bytes = bmptest::SceneRecord(sc) + bmptest::BmpFile(im);
+    } else {
+        bmptest::Image im = bmptest::MakeImage(200, 136, 24);
+        im.topDown = true;
+        picturetest::Pixels photo = picturetest::PhotoPicture(200, 96), ramps = picturetest::RampPicture(200, 40);
+        im.pixels = photo;
+        im.pixels.insert(im.pixels.end(), ramps.begin(), ramps.end());
+        bytes = bmptest::BmpFile(im);
+    }
+    run.script = "1500 snapshot " + run.dir + "/shot.png\n1600 key a\n";
+    auto r = run.Go(c.scene ? "picture.lmv" : "picture.bmp", bytes, nullptr,
+                    {{"LUMIVAR_COLORS", c.truecolor ? "truecolor" : "256"}, {"LUMIVAR_SCREEN", "240x160"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string shot = run.dir + "/shot.png";
+    const std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/image/golden/" + c.name + ".png";
+    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        lvtest::WriteFile(golden, lvtest::ReadFile(shot));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    lvtest::Picture stored, drawn;
+    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
+    ASSERT_TRUE(lvtest::ReadPicture(shot, &drawn)) << shot;
+    ASSERT_EQ(stored.width, drawn.width);
+    ASSERT_EQ(stored.height, drawn.height);
+    EXPECT_TRUE(stored.rgb == drawn.rgb) << "differs from " << golden << "; see " << shot;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DirectColourPictures,
+                         ::testing::Values(DirectPictureCase{"direct_still_truecolor", true, false},
+                                           DirectPictureCase{"direct_still_256", false, false},
+                                           DirectPictureCase{"direct_sprite_256", false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // Files that the loaders refuse, or that the decoder cannot paint: the run
 // goes on (the random scene, or a black screen) and ends normally on a key.
 TEST(ImageRun, SceneWithTheBeepSoundsATonePerBounce) {
@@ -187,6 +331,9 @@ TEST(ImageRun, HostileFilesEndTheRunNormally) {
     hugeCount[14 + 33] = char(0xFF);
     std::string hugeHeight = sound;
     hugeHeight[14 + 11] = char(0x7F);  // biHeight 0x7F00000A
+    bmptest::Image photo = bmptest::MakeImage(21, 9, 24);
+    photo.pixels = picturetest::PhotoPicture(21, 9);
+    std::string direct = bmptest::BmpFile(photo);
     std::string rleNoBits = sound.substr(0, 14 + 40 + 32);
     rleNoBits[14 + 16] = 1;  // BI_RLE8 with its bits where the file ends
     const struct {
@@ -200,6 +347,8 @@ TEST(ImageRun, HostileFilesEndTheRunNormally) {
         {"rle_without_bits", "rle.bmp", rleNoBits},
         {"scene_truncated", "cut.lmv", bmptest::SceneRecord({}) + sound.substr(0, 60)},
         {"scene_rle_without_bits", "rle.lmv", bmptest::SceneRecord({}) + rleNoBits},
+        {"direct_truncated", "cut24.bmp", direct.substr(0, direct.size() - 5)},
+        {"scene_direct_truncated", "cut24.lmv", bmptest::SceneRecord({}) + direct.substr(0, direct.size() - 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "image/dib.h"
 #include "image/image_fixture.h"
+#include "image/picture_builder.h"
 #include "image/scenefile.h"
 #include "palette/palette_test_util.h"
 #include "palette/sprite.h"
@@ -177,14 +178,67 @@ TEST_F(SceneFileTest, RecordSizeDiffersFromTheBitmap) {
     EXPECT_EQ(bm.bmWidth, 11);
 }
 
-TEST_F(SceneFileTest, TrueColourBitmapGivesASpriteWithoutPalette) {
-    Image im = MakeImage(6, 4, 24);
-    for (uint32_t& p : im.pixels) p = 0x336699;
-    SetSpritePalette(CreateRandomPalette());
+// A bitmap in direct colour: a sprite without palette, in its own colours on a
+// true-colour screen and as a rendition through a palette fitted to it on a
+// palette screen (the still images' bound; measured 1.03), whose
+// colours the colour steps never change.
+class DirectSpriteTest : public ImageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Start(kScreenW, kScreenH, GetParam());
+        SetDefaultScene();
+    }
+    void TearDown() override {
+        DeleteSpriteObjects();
+        ImageTest::TearDown();
+    }
+    // The sprite bitmap's pixels as the screen shows them, top row first.
+    static picturetest::Pixels SpritePixels(int width, int height) {
+        HDC screen = GetDC(0);
+        HDC mem = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(mem, GetSpriteBitmap());
+        picturetest::Pixels out;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) out.push_back(imagetest::Rgb(GetPixel(mem, x, y)));
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        ReleaseDC(0, screen);
+        return out;
+    }
+};
+
+TEST_P(DirectSpriteTest, ShowsItsColoursWhichNeverChange) {
+    const bool truecolor = GetParam();
+    Image im = MakeImage(23, 17, 24);
+    im.pixels = picturetest::PhotoPicture(im.width, im.height);
+    SetSpritePalette(MakePalette(16, PC_RESERVED));
+    imagetest::Holdings before = imagetest::Held();
     ASSERT_TRUE(LoadSceneFile(0, Write("rgb.lmv", bmptest::SceneRecord(Record(250)) + bmptest::BmpFile(im)).c_str()));
-    EXPECT_NE(GetSpriteBitmap(), nullptr);
+    ASSERT_NE(GetSpriteBitmap(), nullptr);
     EXPECT_EQ(GetSpritePalette(), nullptr) << "the previous palette is replaced by none";
+    imagetest::Holdings loaded = imagetest::Held();
+    EXPECT_EQ(loaded.palettes, before.palettes - 1) << "no palette is left behind";
+    EXPECT_EQ(loaded.bitmaps, before.bitmaps + 1);
+    EXPECT_EQ(loaded.globals, before.globals);
+
+    picturetest::Pixels shown = SpritePixels(im.width, im.height);
+    double error = picturetest::MeanChannelError(shown, im.pixels);
+    RecordProperty("mean_channel_error", std::to_string(error));
+    EXPECT_LE(error, truecolor ? 0.0 : 2.5);
+
+    // Steps well past the interval: nothing is converted, animated or made.
+    StartColorTimer();
+    for (DWORD t = dwColorTick + 300; t < dwColorTick + 3000; t += 300) {
+        AdvanceTo(t);
+        ColorStep(0);
+    }
+    EXPECT_EQ(GetSpritePalette(), nullptr);
+    EXPECT_EQ(SpritePixels(im.width, im.height), shown);
+    EXPECT_EQ(imagetest::Held(), loaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DirectSpriteTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "TrueColour" : "Palette"; });
 
 // Failures: FALSE, the sprite objects as they were, nothing left behind, and
 // the interval replaced only when the embedded file header passed its test.

@@ -223,8 +223,10 @@ TEST_F(ControlsTest, SpaceOnAFocusedButtonPressesItAndClicksOnRelease) {
     EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
     SendMessage(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+    Pump();
     EXPECT_EQ(ScreenValue(30, 11), kBlack);  // the heavier border
     SendMessage(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    Pump();
     EXPECT_EQ(ScreenValue(30, 11), kWhite);
 }
 
@@ -329,8 +331,10 @@ TEST_F(ControlsTest, PasswordFieldDrawsMasksAndNoLetters) {
     EXPECT_FALSE(same(10, 70));
     // Another mask character, then none.
     SendMessage(password, EM_SETPASSWORDCHAR, '#', 0);
+    Pump();
     EXPECT_FALSE(same(10, 40));
     SendMessage(password, EM_SETPASSWORDCHAR, 0, 0);
+    Pump();
     EXPECT_TRUE(same(10, 70));
 }
 
@@ -549,6 +553,7 @@ TEST_F(ControlsTest, IconStaticTakesItsIconByMessage) {
     HICON stop = LoadIcon(nullptr, IDI_HAND);
     EXPECT_FALSE(SendMessage(icon, STM_SETICON, (WPARAM)stop, 0));
     EXPECT_EQ(HICON(int(SendMessage(icon, STM_GETICON, 0, 0))), stop);
+    Pump();
     EXPECT_LT(CountColor(10, 10, 42, 42, kGrey), 32 * 32 - 100);
     HICON warn = LoadIcon(nullptr, IDI_EXCLAMATION);
     EXPECT_EQ(HICON(int(SendMessage(icon, STM_SETICON, (WPARAM)warn, 0))), stop);

@@ -1,5 +1,7 @@
 // Device-independent bitmaps: every pixel format at the right place with the
-// right colours, row order, bands, refused variants and short buffers.
+// right colours, row order, bands, refused variants and short buffers; the
+// palette fitted to a DIB and the HALFTONE mode that diffuses direct colours.
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -418,6 +420,206 @@ TEST(DibDecodeTest, DecodesOnlyTheRowsAskedFor) {
         EXPECT_EQ(sink.rows, (std::vector<int>{40, 41, 42}));
         EXPECT_EQ(dib::DecodeRows(f, d.Bits(), d.bytes.size() - d.bitsOffset, 100, 0, 1, 12, 5, sink),
                   dib::Status::Invalid);  // columns past the width
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Direct colours on the palette display: the fitted palette, and the HALFTONE
+// stretch mode that diffuses direct colours onto the selected palette.
+
+namespace {
+
+using gditest::Pe;
+
+std::vector<uint32_t> PaletteColours(HPALETTE pal) {
+    WORD n = 0;
+    GetObject(pal, sizeof n, &n);
+    std::vector<PALETTEENTRY> e(n);
+    GetPaletteEntries(pal, 0, n, e.data());
+    std::vector<uint32_t> out;
+    for (const PALETTEENTRY& p : e) {
+        EXPECT_EQ(p.peFlags, 0) << "ordinary entries";
+        out.push_back(uint32_t(p.peRed) << 16 | uint32_t(p.peGreen) << 8 | p.peBlue);
+    }
+    return out;
+}
+
+// A 24-bit DIB of width x height whose pixel (x, y) is colour(x, y).
+Dib Direct24(int width, int height, uint32_t (*colour)(int, int)) {
+    std::vector<std::vector<uint32_t>> px(size_t(height), std::vector<uint32_t>(size_t(width), 0));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) px[size_t(y)][size_t(x)] = colour(x, y);
+    return Build(Layout{24, BI_RGB, width, height}, px);
+}
+
+class HalftoneTest : public GdiDibTest {
+protected:
+    void SetUp() override { Start(64, 48, false); }
+    // Paints the DIB at the top-left with the palette selected and realised,
+    // in the given stretch mode.
+    void PaintWith(const Dib& d, HPALETTE pal, int mode) {
+        const uint8_t* p = InBlock(d.bytes);
+        HDC dc = GetDC(nullptr);
+        HPALETTE old = SelectPalette(dc, pal, FALSE);
+        RealizePalette(dc);
+        SetStretchBltMode(dc, mode);
+        const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(p);
+        int rows = info->biHeight < 0 ? -info->biHeight : info->biHeight;
+        EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, info->biWidth, rows, 0, 0, 0, UINT(rows), p + d.bitsOffset,
+                                    reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS),
+                  rows);
+        SelectPalette(dc, old, FALSE);
+        ReleaseDC(nullptr, dc);
+    }
+    static uint32_t Shown(int x, int y) { return PixelColour(ScreenValue(x, y)); }
+    static uint32_t PixelColour(uint32_t v) { return Disp().truecolor ? v : Disp().hardware[v & 0xFF]; }
+};
+
+TEST_F(HalftoneTest, FittedPaletteHoldsAFewColoursExactly) {
+    // Seven colours, one of them static (white): all seven, in the order they come.
+    Dib d = Direct24(13, 5, [](int x, int y) {
+        static const uint32_t k[7] = {0x102030, 0xC82828, 0xFFFFFF, 0x2828C8, 0x808081, 0x28C8C8, 0x010101};
+        return k[(x / 2 + y) % 7];
+    });
+    const uint8_t* p = InBlock(d.bytes);
+    HPALETTE pal = CreateDIBHalftonePalette(reinterpret_cast<const BITMAPINFO*>(p), p + d.bitsOffset, DIB_RGB_COLORS);
+    ASSERT_NE(pal, nullptr);
+    // Pixels are stored bottom row first: the bottom row (y = 4) comes first.
+    EXPECT_EQ(PaletteColours(pal),
+              (std::vector<uint32_t>{0x808081, 0x28C8C8, 0x010101, 0x102030, 0xC82828, 0xFFFFFF, 0x2828C8}));
+    PaintWith(d, pal, HALFTONE);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 13; ++x) {
+            static const uint32_t k[7] = {0x102030, 0xC82828, 0xFFFFFF, 0x2828C8, 0x808081, 0x28C8C8, 0x010101};
+            ASSERT_EQ(Shown(x, y), k[(x / 2 + y) % 7]) << x << "," << y;
+        }
+    DeleteObject(pal);
+}
+
+TEST_F(HalftoneTest, FittedPaletteOfManyColoursFillsTheFreeEntries) {
+    Dib d = Direct24(64, 48, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x ^ y) * 4); });
+    const uint8_t* p = InBlock(d.bytes);
+    HPALETTE pal = CreateDIBHalftonePalette(reinterpret_cast<const BITMAPINFO*>(p), p + d.bitsOffset, DIB_RGB_COLORS);
+    ASSERT_NE(pal, nullptr);
+    std::vector<uint32_t> colours = PaletteColours(pal);
+    EXPECT_EQ(colours.size(), 236u);
+    // Realised, it takes free entries only: the static colours stay.
+    HDC dc = GetDC(nullptr);
+    SelectPalette(dc, pal, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(Disp().hardware[0], 0u);
+    EXPECT_EQ(Disp().hardware[255], 0xFFFFFFu);
+    EXPECT_EQ(Disp().hardware[249], 0xFF0000u);
+    DeleteObject(pal);
+}
+
+TEST_F(HalftoneTest, FittedPaletteIsRefusedForWhatCannotBeRead) {
+    Dib d = Direct24(4, 3, [](int x, int y) { return uint32_t(x * 60 + y); });
+    // Rows one byte short of the block: refused whole, never read past.
+    std::vector<uint8_t> cut(d.bytes.begin(), d.bytes.end() - 1);
+    const uint8_t* c = InBlock(cut);
+    EXPECT_EQ(CreateDIBHalftonePalette(reinterpret_cast<const BITMAPINFO*>(c), c + d.bitsOffset, DIB_RGB_COLORS),
+              nullptr);
+    EXPECT_EQ(CreateDIBHalftonePalette(d.Info(), d.Bits(), DIB_PAL_COLORS), nullptr);
+    EXPECT_EQ(CreateDIBHalftonePalette(d.Info(), nullptr, DIB_RGB_COLORS), nullptr);
+    EXPECT_EQ(CreateDIBHalftonePalette(nullptr, d.Bits(), DIB_RGB_COLORS), nullptr);
+    Dib bad = d;
+    Put32(bad.bytes, 16, 4);  // BI_JPEG
+    EXPECT_EQ(CreateDIBHalftonePalette(bad.Info(), bad.Bits(), DIB_RGB_COLORS), nullptr);
+    // An indexed DIB: the colours its pixels use, through its table.
+    Dib indexed = Build(Layout{8, BI_RGB, 3, 1, false, {K, R, Gr, Bl}}, {{3, 1, 3}});
+    HPALETTE pal = CreateDIBHalftonePalette(indexed.Info(), indexed.Bits(), DIB_RGB_COLORS);
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(PaletteColours(pal), (std::vector<uint32_t>{Bl, R}));
+    DeleteObject(pal);
+}
+
+TEST_F(HalftoneTest, StretchModeIsKeptPerDc) {
+    HDC dc = GetDC(nullptr);
+    EXPECT_EQ(GetStretchBltMode(dc), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dc, HALFTONE), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dc, 0), 0);
+    EXPECT_EQ(SetStretchBltMode(dc, 5), 0);
+    EXPECT_EQ(GetStretchBltMode(dc), HALFTONE);
+    EXPECT_EQ(SetStretchBltMode(dc, COLORONCOLOR), HALFTONE);
+    ReleaseDC(nullptr, dc);
+    HDC fresh = GetDC(nullptr);
+    EXPECT_EQ(GetStretchBltMode(fresh), BLACKONWHITE) << "a new DC starts afresh";
+    ReleaseDC(nullptr, fresh);
+    EXPECT_EQ(SetStretchBltMode(nullptr, HALFTONE), 0);
+    EXPECT_EQ(GetStretchBltMode(nullptr), 0);
+}
+
+// Mid grey between black and white: each pixel nearest is white all over; in
+// HALFTONE mode the error spreads, so black and white mix to the grey on
+// average, in every part of the area.
+TEST_F(HalftoneTest, HalftoneSpreadsTheErrorOverNeighbours) {
+    HPALETTE pal = MakePalette({Pe(0, 0, 0), Pe(255, 255, 255)});
+    Dib d = Direct24(40, 40, [](int, int) { return 0x808080u; });
+    PaintWith(d, pal, COLORONCOLOR);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(Shown(x, y), 0xFFFFFFu) << x << "," << y;
+    PaintWith(d, pal, HALFTONE);
+    for (int by = 0; by < 40; by += 10)
+        for (int bx = 0; bx < 40; bx += 10) {
+            int white = 0;
+            for (int y = by; y < by + 10; ++y)
+                for (int x = bx; x < bx + 10; ++x) {
+                    uint32_t c = Shown(x, y);
+                    ASSERT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y;
+                    white += c == 0xFFFFFF;
+                }
+            EXPECT_NEAR(white, 50, 3) << "block " << bx << "," << by;
+        }
+    DeleteObject(pal);
+}
+
+// HALFTONE changes nothing for indexed DIBs, nor on a true-colour screen.
+TEST_F(HalftoneTest, HalftoneLeavesIndexedPixelsAndTrueColourAlone) {
+    HPALETTE pal = MakePalette({Pe(0, 0, 0), Pe(255, 255, 255), Pe(200, 0, 0)});
+    Dib indexed = Build(Layout{8, BI_RGB, 4, 2, false, {0x808080, 0xC00000, K, W}}, {{0, 1, 2, 3}, {1, 0, 3, 2}});
+    std::vector<uint32_t> plain;
+    PaintWith(indexed, pal, COLORONCOLOR);
+    for (int x = 0; x < 8; ++x) plain.push_back(ScreenValue(x % 4, x / 4));
+    PaintWith(indexed, pal, HALFTONE);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(ScreenValue(x % 4, x / 4), plain[size_t(x)]) << x;
+    DeleteObject(pal);
+}
+
+TEST_F(GdiDibTest, HalftoneOnATrueColourScreenKeepsTheColours) {
+    HPALETTE pal = MakePalette({Pe(0, 0, 0), Pe(255, 255, 255)});
+    Dib d = Direct24(7, 3, [](int x, int y) { return uint32_t(x * 30) << 16 | uint32_t(y * 70) << 8 | 0x55u; });
+    HDC dc = GetDC(nullptr);
+    SelectPalette(dc, pal, FALSE);
+    RealizePalette(dc);
+    SetStretchBltMode(dc, HALFTONE);
+    const uint8_t* p = InBlock(d.bytes);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 7, 3, 0, 0, 0, 3, p + d.bitsOffset, reinterpret_cast<const BITMAPINFO*>(p),
+                                DIB_RGB_COLORS),
+              3);
+    ReleaseDC(nullptr, dc);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(ScreenValue(x, y), uint32_t(x * 30) << 16 | uint32_t(y * 70) << 8 | 0x55u) << x << "," << y;
+    DeleteObject(pal);
+}
+
+// A field wider than 8 bits gives the 8-bit level nearest to the fraction of
+// full scale it holds (a 10-bit 3 is 0.75 of a level: 1, not 0).
+TEST_F(GdiDibTest, WideBitFieldsTakeTheNearestLevel) {
+    const uint32_t values[] = {0, 1, 2, 3, 7, 511, 512, 513, 1019, 1021, 1022, 1023};
+    std::vector<uint32_t> row;
+    for (uint32_t v : values) row.push_back(v << 20 | v << 10 | v);
+    Dib d = Build(Layout{32, BI_BITFIELDS, int(row.size()), 1, false, {}, {0x3FF00000, 0x000FFC00, 0x000003FF}}, {row});
+    const uint8_t* p = InBlock(d.bytes);
+    EXPECT_EQ(Paint(p, d.bitsOffset, int(row.size()), 1, 0, 1), 1);
+    for (size_t i = 0; i < row.size(); ++i) {
+        uint32_t level = uint32_t(std::lround(values[i] * 255.0 / 1023.0));
+        EXPECT_EQ(ScreenValue(int(i), 0), level << 16 | level << 8 | level) << values[i];
     }
 }
 

@@ -132,6 +132,30 @@ TEST_F(HelpWindowTest, EscapeClosesItAndTheKeysScrollIt) {
     EXPECT_FALSE(IsWindow(help));
 }
 
+TEST_F(HelpWindowTest, BelongsToTheOpenersWindowAndGivesItBackTheActivation) {
+    // A dialog-like window owned by a hidden root, as configure mode's dialogs are.
+    HWND root = CreateWindow("Plain", "Root", WS_POPUP, 0, 0, 10, 10, 0, 0, lvtest::Instance(), 0);
+    HWND dialog = CreateWindow("Plain", "Dialog", WS_POPUP | WS_VISIBLE, 20, 20, 200, 120, root, 0, lvtest::Instance(), 0);
+    HWND button = CreateWindow("BUTTON", "&Help", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, dialog, (HMENU)998,
+                               lvtest::Instance(), 0);
+    SetActiveWindow(dialog);
+    Pump();
+    // Opened from a control, it belongs to the control's window, not to the hidden root.
+    ASSERT_TRUE(WinHelp(button, "LUMI.HLP", HELP_CONTEXT, 18));
+    HWND help = lv::platform::P().helpWindow;
+    EXPECT_EQ(GetWindow(help, GW_OWNER), dialog);
+    EXPECT_EQ(GetActiveWindow(), help);
+    // The dialog raised stays under it.
+    SetActiveWindow(dialog);
+    EXPECT_EQ(GetWindow(dialog, GW_HWNDPREV), help);
+    // Closed, it gives the activation back to that window.
+    SetActiveWindow(help);
+    SendMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(help));
+    EXPECT_EQ(GetActiveWindow(), dialog);
+}
+
 TEST_F(HelpWindowTest, WrongCallsFail) {
     EXPECT_FALSE(WinHelp(HWND(0x1234), "LUMI.HLP", HELP_CONTEXT, 18));
     EXPECT_FALSE(WinHelp(opener, nullptr, HELP_CONTEXT, 18));

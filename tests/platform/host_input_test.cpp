@@ -126,7 +126,7 @@ TEST(HostScript, DoubleClickAndClose) {
 
     std::vector<lv::host::ScriptEvent> events;
     std::string error;
-    for (const char* bad : {"0 key Ctrl+?\n", "0 dblclick\n", "0 close now\n", "0 key Hyper+A\n"}) {
+    for (const char* bad : {"0 key Ctrl+?\n", "0 dblclick\n", "0 close now\n", "0 key Hyper+A\n", "0 repaint\n"}) {
         EXPECT_FALSE(lv::host::ParseScript(bad, 640, 480, &events, &error)) << bad;
         events.clear();
     }

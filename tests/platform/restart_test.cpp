@@ -73,6 +73,7 @@ TEST(Restart, ASecondStartAfterShutdownStartsClean) {
     l.icon = LoadIcon(nullptr, IDI_HAND);
     ASSERT_TRUE(l.icon);
     SetTimer(l.window, 1, 100, nullptr);
+    ASSERT_TRUE(WinHelp(l.window, "LUMI.HLP", HELP_CONTEXT, 18));
     SetCapture(l.child);
     // The system menu is open as the platform goes down.
     lv::platform::OpenSystemMenu(l.window);
@@ -100,7 +101,11 @@ TEST(Restart, ASecondStartAfterShutdownStartsClean) {
     // The system icons are the program's, not the run's: the same handle serves.
     EXPECT_EQ(LoadIcon(nullptr, IDI_HAND), l.icon);
     const lv::platform::PlatformState& p = lv::platform::P();
-    EXPECT_EQ(p.windows.Count(), 0u);
+    EXPECT_EQ(p.windows.Count(), 1u);  // the new run's desktop alone
+    EXPECT_TRUE(IsWindow(p.desktop));
+    EXPECT_EQ(p.helpWindow, nullptr);
+    EXPECT_EQ(p.helpOpener, nullptr);
+    EXPECT_TRUE(p.savedBits.empty());
     EXPECT_EQ(p.dcs.Count(), 0u);
     EXPECT_TRUE(p.timers.empty());
     EXPECT_TRUE(p.queue.empty());

@@ -10,6 +10,7 @@
 #include "image/scenefile.h"
 #include "palette/sprite.h"
 #include "scene/scene.h"
+#include "scenetool/picture_maker.h"
 #include "scenetool/scenetool_fixture.h"
 
 namespace {
@@ -124,6 +125,32 @@ TEST_F(ToolTest, ShowTellsWhatAPlayableSceneHolds) {
     EXPECT_EQ(GetSpriteBitmap(), nullptr);
 }
 
+// A bitmap in direct colour plays: `show` says how it looks in each colour
+// mode and that nothing cycles, as a still image and as a scene's sprite.
+TEST(ShowCommand, DirectColourSaysWhatTheSaverShows) {
+    std::string dir = lvtest::MakeTempDir();
+    bmptest::Image im = bmptest::MakeImage(5, 3, 16, BI_BITFIELDS);
+    for (size_t i = 0; i < im.pixels.size(); ++i) im.pixels[i] = uint32_t(i * 0x0A1B2C);
+    im.reserved1 = 100;
+    bmptest::Scene sc;
+    sc.interval = 250;
+    lvtest::WriteFile(dir + "/still.bmp", bmptest::BmpFile(im));
+    lvtest::WriteFile(dir + "/sprite.lmv", bmptest::SceneRecord(sc) + bmptest::BmpFile(im));
+    for (const char* name : {"still.bmp", "sprite.lmv"}) {
+        scenetest::ToolRun run = scenetest::RunScene({"show", dir + "/" + name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("plays: yes"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("in direct colour: its own colours on a true-colour screen, a rendition in 236 colours "
+                               "on a 256-colour screen;"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(std::string(name) == "still.bmp" ? "nothing cycles" : "they never change"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("black screen"), std::string::npos) << run.out;
+    }
+}
+
 TEST(ShowCommand, ExitCodeAndJsonFollowTheVerdict) {
     std::string dir = lvtest::MakeTempDir();
     lvtest::WriteFile(dir + "/bad.lmv", "LM");
@@ -137,6 +164,56 @@ TEST(ShowCommand, ExitCodeAndJsonFollowTheVerdict) {
     EXPECT_EQ(good.exitCode, 0) << good.err;
     EXPECT_NE(good.out.find("plays: yes"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("interval 0: the palette does not cycle"), std::string::npos) << good.out;
+}
+
+// A picture the saver does not play: `show` says what it is, that the saver
+// plays only .bmp and .lmv files, and the commands that make one of it,
+// without fields read from bytes that are no scene file or bitmap.
+TEST(ShowCommand, OtherFormatsAreNamedWithTheCommandsThatTurnThemIntoScenes) {
+    const std::string dir = lvtest::MakeTempDir();
+    scenetest::PictureSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.colour = scenetest::Quadrants(64, 48);
+    for (const char* file : {"rose.png", "rose.jpg", "rose.gif", "rose.webp", "rose.tif"}) {
+        SCOPED_TRACE(file);
+        const std::string path = dir + "/" + file;
+        scenetest::WritePicture(path, spec);
+        const std::string format = std::string(file).substr(5);
+        scenetest::ToolRun r = scenetest::RunScene({"show", path});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const std::string name = format == "jpg" ? "JPEG" : format == "tif" ? "TIFF" : format == "webp" ? "WebP" : format == "png" ? "PNG" : "GIF";
+        EXPECT_EQ(r.out, path + ": a " + name + " picture, 64x48, not a scene file or a still image\n"
+                         "plays: no, the saver plays only .bmp still images and .lmv scene files, and takes "
+                         "everything after the first dot of the name as the extension: here \"" + format + "\"\n"
+                         "to make one: lumivar-scene still " + dir + "/rose.bmp --image " + path + "\n"
+                         "         or: lumivar-scene make " + dir + "/rose.lmv --image " + path + "\n");
+        scenetest::ToolRun json = scenetest::RunScene({"show", path, "--json"});
+        EXPECT_NE(json.out.find("\"kind\": \"picture\", \"format\": \"" + name + "\", \"width\": 64"), std::string::npos)
+            << json.out;
+        EXPECT_NE(json.out.find("\"fields\": {}"), std::string::npos) << json.out;
+    }
+    lvtest::WriteFile(dir + "/notes.txt", "hello");
+    scenetest::ToolRun text = scenetest::RunScene({"show", dir + "/notes.txt"});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out.find(dir + "/notes.txt: not a picture that lumivar-scene reads\nplays: no, "), 0u) << text.out;
+    EXPECT_EQ(text.out.find("to make one"), std::string::npos) << text.out;
+}
+
+// A picture under a name the saver plays: the saver's own verdict, and the
+// command that makes a scene file of it under another name, so that the
+// picture is not written over.
+TEST(ShowCommand, APictureUnderASceneFilesNameIsNamed) {
+    const std::string dir = lvtest::MakeTempDir();
+    scenetest::WritePng(dir + "/rose.lmv", 8, 8, [](int, int) { return 0x808080u; });
+    scenetest::ToolRun r = scenetest::RunScene({"show", dir + "/rose.lmv"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("(check scene-magic, byte 0)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("note: the file is a PNG picture, which the saver does not read"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("to make one: lumivar-scene make " + dir + "/rose-scene.lmv --image " + dir + "/rose.lmv"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("  size:"), std::string::npos) << "no fields from a PNG's bytes: " << r.out;
 }
 
 }  // namespace

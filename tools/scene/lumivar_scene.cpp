@@ -6,5 +6,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return scenetool::RunTool(args);
+    int code = scenetool::RunTool(args);
+    scenetool::StopPictures();
+    return code;
 }

@@ -534,6 +534,7 @@ struct OFSTRUCT {
 #define BI_RLE8 1L
 #define BI_RLE4 2L
 #define BI_BITFIELDS 3L
+#define BI_ALPHABITFIELDS 6L
 
 // Files
 #define HFILE_ERROR ((HFILE)-1)
@@ -663,6 +664,23 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int xSrc, int ySrc,
                       UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
                       UINT usage);
+// A palette for showing a DIB on the palette display: at most 236 colours
+// (the free hardware entries), ordinary entries, fitted to the DIB's pixels:
+// its own colours when it has no more, else a median-cut reduction of them.
+// Null when the DIB cannot be read.
+HPALETTE CreateDIBHalftonePalette(const BITMAPINFO* info, const void* bits, UINT usage);
+
+// The stretch mode of a DC. In HALFTONE mode on the palette display, the
+// pixels of a DIB in direct colour (16, 24 and 32 bits per pixel) that
+// SetDIBitsToDevice and CreateDIBitmap map through the selected palette are
+// error-diffused onto its entries instead of each taking the nearest one.
+// SetStretchBltMode returns the previous mode, 0 for a bad DC or mode.
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
 
 // ---------------------------------------------------------------------------
 // Kernel: time, memory, files, profile

@@ -45,6 +45,7 @@ DibColorMap::DibColorMap(const DcObject& dc) {
         if (e.peFlags & PC_EXPLICIT) continue;
         entries_.push_back(Entry{e.peRed, e.peGreen, e.peBlue, uint8_t(LogicalEntryPixel(*pal, realised, i))});
     }
+    halftone_ = dc.stretchMode == HALFTONE && !entries_.empty();
 }
 
 uint32_t DibColorMap::Map(uint32_t rgb) {

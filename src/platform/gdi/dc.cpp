@@ -26,8 +26,17 @@ Rect DeviceClip(const DcObject& dc) {
     return s->Bounds();
 }
 
+void NoteWindowDrawing(const DcObject& dc, const Rect& r) {
+    if (!GetWindowObject(dc.hwnd)) return;
+    // The window's own area, where its drawing changes what it shows, seen or not.
+    const Rect own = dc.clientArea ? ClientScreenRect(dc.hwnd) : WindowScreenRect(dc.hwnd);
+    SavedBitsChangedUnder(dc.hwnd, Intersect(r, own));
+}
+
 Rect ToDevice(const DcObject& dc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     static constexpr int64_t kLimit = int64_t(1) << 30;
+    // A window that moved since the DC was made draws at its new place.
+    if (dc.kind == DcKind::Window) RefreshWindowDc(const_cast<DcObject&>(dc));
     auto fit = [](int64_t v) { return int(std::clamp(v, -kLimit, kLimit)); };
     return Rect{fit(left + dc.originX), fit(top + dc.originY), fit(right + dc.originX),
                 fit(bottom + dc.originY)};

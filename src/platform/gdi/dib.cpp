@@ -6,7 +6,8 @@
 // DIB that does not fit its block is refused whole; elsewhere the header's
 // sizes are trusted. Colours go through the palette selected in the DC (see
 // DibColorMap): a colour table is matched once per call, direct colours pixel
-// by pixel with a cache.
+// by pixel with a cache, or error-diffused onto the palette's entries in the
+// HALFTONE stretch mode (see halftone.h).
 // Only DIB_RGB_COLORS is accepted.
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "dib_decode.h"
 #include "gdi_private.h"
+#include "halftone.h"
 #include "kernel/memory.h"
 
 namespace lv::platform {
@@ -99,6 +101,17 @@ public:
             std::memcpy(d, rgb, size_t(count_) * 4);
             return;
         }
+        if (colors_.Halftone()) {
+            if (!diffusion_) {
+                std::vector<gdi::DiffusionEntry> entries;
+                for (const gdi::DibColorMap::Entry& e : colors_.Entries())
+                    entries.push_back(gdi::DiffusionEntry{e.r, e.g, e.b, e.pixel});
+                diffusion_ = std::make_unique<gdi::ErrorDiffusion>(entries, count_);
+            }
+            // Alternate rows run right to left, by their place on the target.
+            diffusion_->Row(rgb, d, (RowY(row) & 1) != 0);
+            return;
+        }
         for (int i = 0; i < count_; ++i) {
             if (rgb[i] != lastRgb_) {
                 lastRgb_ = rgb[i];
@@ -109,9 +122,9 @@ public:
     }
 
 private:
+    int RowY(int row) const { return int(destY0_ + int64_t(rowStep_) * row); }
     uint8_t* Target(int row) {
-        int y = int(destY0_ + int64_t(rowStep_) * row);
-        return surface_.Row(y) + size_t(destX_) * size_t(surface_.bytesPerPixel);
+        return surface_.Row(RowY(row)) + size_t(destX_) * size_t(surface_.bytesPerPixel);
     }
 
     gdi::DibColorMap& colors_;
@@ -124,6 +137,24 @@ private:
     std::array<uint32_t, 256> lut_{};
     uint32_t lastRgb_ = 0xFFFFFFFF;
     uint8_t lastValue_ = 0;
+    std::unique_ptr<gdi::ErrorDiffusion> diffusion_;  // HALFTONE mode, made at the first direct row
+};
+
+// Gathers the colours of every pixel of a DIB.
+class HistogramSink : public dib::RowSink {
+public:
+    explicit HistogramSink(const dib::Format& f) : format_(f), row_(size_t(f.width)) {}
+    void IndexedRow(int, const uint8_t* indices) override {
+        for (size_t i = 0; i < row_.size(); ++i) row_[i] = format_.colors[indices[i]];
+        histogram.Add(row_.data(), int(row_.size()));
+    }
+    void DirectRow(int, const uint32_t* rgb) override { histogram.Add(rgb, int(row_.size())); }
+
+    gdi::ColorHistogram histogram;
+
+private:
+    const dib::Format& format_;
+    std::vector<uint32_t> row_;
 };
 
 }  // namespace
@@ -217,4 +248,31 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, int width, int height, int 
         }
     });
     return ok ? bandRows : 0;
+}
+
+HPALETTE CreateDIBHalftonePalette(const BITMAPINFO* info, const void* bits, UINT usage) {
+    DibSource src;
+    if (!OpenDib(info, bits, usage, 0, int64_t(1) << 31, &src)) return nullptr;
+    const dib::Format& f = src.format;
+    HistogramSink sink(f);
+    if (dib::DecodeRows(f, src.bits, src.size, src.rows, 0, f.height, 0, f.width, sink) != dib::Status::Ok)
+        return nullptr;
+    std::vector<uint32_t> colors = sink.histogram.Reduce(kHalftoneColors);
+    if (colors.empty()) return nullptr;
+    auto pal = std::make_unique<PaletteObject>();
+    for (uint32_t c : colors) pal->entries.push_back(PALETTEENTRY{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
+    return MakeHandle<HPALETTE>(P().palettes.Add(std::move(pal)));
+}
+
+int SetStretchBltMode(HDC hdc, int mode) {
+    DcObject* dc = GetDc(hdc);
+    if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    int previous = dc->stretchMode;
+    dc->stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC hdc) {
+    const DcObject* dc = GetDc(hdc);
+    return dc ? dc->stretchMode : 0;
 }

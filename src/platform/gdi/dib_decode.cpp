@@ -8,7 +8,7 @@ namespace lv::platform::dib {
 
 namespace {
 
-constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 1024;
 constexpr int64_t kMaxDimension = 32767;
@@ -22,7 +22,8 @@ bool Contiguous(uint32_t mask) {
     return (m & (m + 1)) == 0;
 }
 
-// Turns a pixel's masked bits into 8-bit components.
+// Turns a pixel's masked bits into 8-bit components: a field of any width
+// takes the 8-bit level nearest to the fraction of full scale it holds.
 class Channels {
 public:
     explicit Channels(const std::array<uint32_t, 3>& masks) {
@@ -32,6 +33,7 @@ public:
             shift_[c] = m ? std::countr_zero(m) : 0;
             bits_[c] = std::popcount(m);
             int w = bits_[c];
+            max_[c] = w > 0 ? (uint64_t(1) << w) - 1 : 1;
             if (w > 0 && w <= 8) {
                 uint32_t max = (1u << w) - 1;
                 for (uint32_t v = 0; v <= max; ++v) scale_[c][v] = uint8_t((v * 255 + max / 2) / max);
@@ -46,12 +48,13 @@ private:
     uint8_t Component(int c, uint32_t p) const {
         if (bits_[c] == 0) return 0;
         uint32_t v = (p & mask_[c]) >> shift_[c];
-        if (bits_[c] > 8) return uint8_t(v >> (bits_[c] - 8));
+        if (bits_[c] > 8) return uint8_t((uint64_t(v) * 255 + max_[c] / 2) / max_[c]);
         return scale_[c][v];
     }
     uint32_t mask_[3]{};
     int shift_[3]{};
     int bits_[3]{};
+    uint64_t max_[3]{};
     uint8_t scale_[3][256]{};
 };
 
@@ -206,18 +209,27 @@ Status ParseInfo(const uint8_t* info, size_t available, Format* format) {
     case kBitfields:
         if (f.bitCount != 16 && f.bitCount != 32) return Status::Unsupported;
         break;
+    case kAlphaBitfields:
+        // Four masks, the last one alpha: behind a 40-byte header or inside
+        // one of 56 bytes or more. A header between the two would hold part
+        // of them.
+        if (f.bitCount != 16 && f.bitCount != 32) return Status::Unsupported;
+        if (headerSize != kInfoHeaderSize && headerSize < 56) return Status::Unsupported;
+        break;
     default: return Status::Unsupported;
     }
 
     size_t pos = headerSize;
-    if (f.compression == kBitfields) {
-        // A 40-byte header is followed by the three masks; longer headers hold them.
+    if (f.compression == kBitfields || f.compression == kAlphaBitfields) {
+        // A 40-byte header is followed by the masks; longer headers hold them.
+        // Alpha, the fourth mask of BI_ALPHABITFIELDS, is not shown.
+        const size_t maskBytes = f.compression == kAlphaBitfields ? 16 : 12;
         size_t at = headerSize >= 52 ? kInfoHeaderSize : headerSize;
-        if (available < at + 12) return Status::Truncated;
+        if (available < at + maskBytes) return Status::Truncated;
         for (size_t c = 0; c < 3; ++c) f.masks[c] = Read32(info + at + 4 * c);
         for (uint32_t m : f.masks)
             if (!Contiguous(m)) return Status::Unsupported;
-        if (headerSize < 52) pos = headerSize + 12;
+        if (headerSize < 52) pos = headerSize + maskBytes;
     } else if (f.bitCount == 16) {
         f.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (f.bitCount == 32) {

@@ -18,10 +18,10 @@ bool Target(HDC hdc, LPCRECT rect, DcObject** dc, Surface** s, Rect* r) {
 }
 
 void Fill(const DcObject& dc, Surface& s, const Rect& r, uint32_t value) {
-    Rect c = Intersect(r, DeviceClip(dc));
-    if (RectEmpty(c)) return;
-    FillSurface(s, c, value);
-    if (DrawsOnScreen(dc)) P().display.MarkDirty(c);
+    ForEachClipped(dc, r, [&](const Rect& c) {
+        FillSurface(s, c, value);
+        if (DrawsOnScreen(dc)) P().display.MarkDirty(c);
+    });
 }
 
 }  // namespace
@@ -67,22 +67,23 @@ void DrawFocusRect(HDC hdc, LPCRECT rect) {
     // inverted: on the palette screen the static colours are laid out so that
     // inverting an index gives the opposite static colour.
     uint32_t flip = s->bytesPerPixel == 1 ? 0xFFu : 0xFFFFFFu;
-    Rect clip = DeviceClip(*dc);
-    auto invert = [&](int x, int y) {
-        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-        if (((x - r.left) + (y - r.top)) & 1) return;
-        WritePixel(*s, x, y, ReadPixel(*s, x, y) ^ flip);
-    };
-    for (int x = r.left; x < r.right; ++x) {
-        invert(x, r.top);
-        if (r.bottom - 1 > r.top) invert(x, r.bottom - 1);
-    }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-        invert(r.left, y);
-        if (r.right - 1 > r.left) invert(r.right - 1, y);
-    }
-    Rect dirty = Intersect(r, clip);
-    if (!RectEmpty(dirty) && DrawsOnScreen(*dc)) P().display.MarkDirty(dirty);
+    // The clip's rectangles do not overlap, so each pixel is inverted once at most.
+    ForEachClipped(*dc, r, [&](const Rect& clip) {
+        auto invert = [&](int x, int y) {
+            if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+            if (((x - r.left) + (y - r.top)) & 1) return;
+            WritePixel(*s, x, y, ReadPixel(*s, x, y) ^ flip);
+        };
+        for (int x = std::max(r.left, clip.left); x < std::min(r.right, clip.right); ++x) {
+            invert(x, r.top);
+            if (r.bottom - 1 > r.top) invert(x, r.bottom - 1);
+        }
+        for (int y = std::max(r.top + 1, clip.top); y < std::min(r.bottom - 1, clip.bottom); ++y) {
+            invert(r.left, y);
+            if (r.right - 1 > r.left) invert(r.right - 1, y);
+        }
+        if (DrawsOnScreen(*dc)) P().display.MarkDirty(clip);
+    });
 }
 
 // The 3-D borders of push buttons, edit fields and frames: each border is a

@@ -77,27 +77,33 @@ uint32_t LogicalEntryPixel(const PaletteObject& pal, bool realised, size_t i);
 // Valid while the DC's palette is neither changed nor realised again.
 class DibColorMap {
 public:
+    struct Entry {
+        int r, g, b;
+        uint8_t pixel;
+    };
+
     explicit DibColorMap(const DcObject& dc);
     // The pixel value of a colour (0x00RRGGBB).
     uint32_t Map(uint32_t rgb);
     // The same, remembering the answers: for the many colours of direct-colour rows.
     uint32_t MapCached(uint32_t rgb);
+    // Whether direct colours are to be diffused onto the selected palette's
+    // entries (HALFTONE mode on the palette display with a palette selected).
+    bool Halftone() const { return halftone_; }
+    const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
     uint8_t Search(uint32_t rgb) const;
 
     static constexpr int kCacheBits = 12;
     static constexpr size_t kCacheSize = size_t(1) << kCacheBits;
-    struct Entry {
-        int r, g, b;
-        uint8_t pixel;
-    };
     struct CacheSlot {
         uint32_t rgb = 0;
         bool valid = false;
         uint8_t pixel = 0;
     };
     bool truecolor_ = false;
+    bool halftone_ = false;
     std::vector<Entry> entries_;
     std::unique_ptr<CacheSlot[]> cache_;
 };
@@ -121,11 +127,18 @@ Surface* TargetSurface(const DcObject& dc);
 inline bool DrawsOnScreen(const DcObject& dc) { return dc.kind != DcKind::Memory; }
 // The part of the target surface a DC may draw on, in surface pixels.
 Rect DeviceClip(const DcObject& dc);
+// A window DC is about to draw on a device rectangle: pixels saved under
+// windows above its window are stale there, even where they hide the drawing.
+void NoteWindowDrawing(const DcObject& dc, const Rect& r);
+
 // Calls fn with each part of a device rectangle that the DC's clip lets
-// through: the rectangle cut by the clip bounds, and for a window DC by each
-// rectangle of its visible region.
+// through: for a window DC each rectangle of its clip region (its visible
+// region, cut by the paint's update region in a paint), else the surface.
+// Every drawing call reaches its surface through here; the region's bounds
+// only turn away at once what lies outside it.
 template <class Fn>
 void ForEachClipped(const DcObject& dc, const Rect& r, Fn fn) {
+    if (dc.kind == DcKind::Window && !P().savedBits.empty()) NoteWindowDrawing(dc, r);
     Rect b = Intersect(r, DeviceClip(dc));
     if (RectEmpty(b)) return;
     if (dc.kind != DcKind::Window) {

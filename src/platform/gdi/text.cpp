@@ -15,18 +15,20 @@ namespace gdi {
 
 void DrawMask(const DcObject& dc, Surface& s, int x, int y, int width, int height,
               const uint8_t* mask, const Rect& limit, uint32_t value) {
-    Rect area = Intersect(Intersect(Rect{x, y, x + width, y + height}, DeviceClip(dc)), limit);
-    if (RectEmpty(area)) return;
-    bool drew = false;
-    for (int py = area.top; py < area.bottom; ++py) {
-        const uint8_t* row = mask + size_t(py - y) * size_t(width);
-        for (int px = area.left; px < area.right; ++px) {
-            if (!row[px - x]) continue;
-            WritePixel(s, px, py, value);
-            drew = true;
+    const Rect cell = Intersect(Rect{x, y, x + width, y + height}, limit);
+    if (RectEmpty(cell)) return;
+    ForEachClipped(dc, cell, [&](const Rect& area) {
+        bool drew = false;
+        for (int py = area.top; py < area.bottom; ++py) {
+            const uint8_t* row = mask + size_t(py - y) * size_t(width);
+            for (int px = area.left; px < area.right; ++px) {
+                if (!row[px - x]) continue;
+                WritePixel(s, px, py, value);
+                drew = true;
+            }
         }
-    }
-    if (drew && DrawsOnScreen(dc)) P().display.MarkDirty(area);
+        if (drew && DrawsOnScreen(dc)) P().display.MarkDirty(area);
+    });
 }
 
 namespace {
@@ -60,11 +62,11 @@ void DrawRun(const DcObject& dc, Surface& s, int x, int y, const char* text, siz
     const font::Metrics& m = font::MetricsAt(f.emPixels);
     int width = RunWidth(f, text, count);
     if (dc.bkMode == OPAQUE) {
-        Rect cell = Intersect(Intersect(Rect{x, y, x + width, y + m.height}, DeviceClip(dc)), limit);
-        if (!RectEmpty(cell)) {
-            FillSurface(s, cell, ResolveColor(dc, dc.bkColor));
+        const uint32_t back = ResolveColor(dc, dc.bkColor);
+        ForEachClipped(dc, Intersect(Rect{x, y, x + width, y + m.height}, limit), [&](const Rect& cell) {
+            FillSurface(s, cell, back);
             if (DrawsOnScreen(dc)) P().display.MarkDirty(cell);
-        }
+        });
     }
     uint32_t ink = ResolveColor(dc, dc.textColor);
     int baseline = y + m.ascent;
@@ -221,11 +223,11 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, 
     if (rect) {
         Rect r = ToDevice(*dc, rect->left, rect->top, rect->right, rect->bottom);
         if (options & ETO_OPAQUE) {
-            Rect c = Intersect(r, DeviceClip(*dc));
-            if (!RectEmpty(c)) {
-                FillSurface(*s, c, ResolveColor(*dc, dc->bkColor));
+            const uint32_t back = ResolveColor(*dc, dc->bkColor);
+            ForEachClipped(*dc, r, [&](const Rect& c) {
+                FillSurface(*s, c, back);
                 if (DrawsOnScreen(*dc)) P().display.MarkDirty(c);
-            }
+            });
         }
         if (options & ETO_CLIPPED) limit = r;
     }

@@ -39,6 +39,10 @@ public:
     virtual ~FrameSource() = default;
     // The screen as it stands now, with no dirty list (full is true).
     virtual Frame CurrentFrame() const = 0;
+    // The screen as the windows paint it afresh now, from the bottom up, with
+    // no dirty list; the screen itself is left as it was. *unpainted counts
+    // the pixels that no window painted. Valid until the next call.
+    virtual Frame RepaintedFrame(long* unpainted) const = 0;
 };
 
 enum class MouseButton : uint8_t { Left, Right, Middle };
@@ -168,6 +172,11 @@ struct Settings {
     // Embedding in a screen saver daemon's window
     bool embedded = false;
     unsigned long windowId = 0;          // -window-id ID, XSCREENSAVER_WINDOW; 0 with -root: the root window
+    // How the host shows the emulated screen (sdl backend)
+    int scale = 0;                       // LUMIVAR_SCALE: host pixels per screen pixel; 0 is auto
+    bool windowed = false;               // -window: run mode in an ordinary, resizable window
+    std::string display;                 // -display DPY: the X display; empty: DISPLAY's, or Wayland's
+    bool showFps = false;                // -fps: frame rate and load in a corner of the host's frame
 };
 
 // The offscreen backend: no display, a virtual clock, scripted input, PNG snapshots.

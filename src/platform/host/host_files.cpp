@@ -66,6 +66,22 @@ bool CheckOutputPath(const std::string& path, std::string* error) {
     return false;
 }
 
+bool CheckOutputCanBeMade(const std::string& path, std::string* error) {
+    if (access(path.c_str(), F_OK) == 0) {
+        if (access(path.c_str(), W_OK) == 0) return true;
+        *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (access(folder.c_str(), W_OK | X_OK) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        *error = "cannot write " + Printable(path) + ": there is no folder " + Printable(folder);
+    else
+        *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
+    return false;
+}
+
 int OpenOutputFd(const std::string& path, std::string* error) {
     // A FIFO opened without a reader fails at once with O_NONBLOCK instead of waiting.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);

@@ -16,6 +16,12 @@ bool ReadRegularFile(const std::string& path, std::string* bytes, std::string* e
 // with a reason for a directory, FIFO, device or socket.
 bool CheckOutputPath(const std::string& path, std::string* error);
 
+// True when a file could be written at path, without making it: an existing
+// file that may be written, or a folder that exists and may be written into;
+// false with a reason naming the path. For outputs that would otherwise fail
+// only once the run is under way.
+bool CheckOutputCanBeMade(const std::string& path, std::string* error);
+
 // The same as a file descriptor (blocking once open); -1 with a reason.
 int OpenOutputFd(const std::string& path, std::string* error);
 

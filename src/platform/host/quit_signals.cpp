@@ -16,6 +16,7 @@ unsigned long g_taken = 0;
 bool g_installed = false;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_old[3];
+struct sigaction g_oldFileSize;
 
 extern "C" void OnQuitSignal(int) { g_count.fetch_add(1, std::memory_order_relaxed); }
 
@@ -29,6 +30,13 @@ void InstallQuitSignals() {
     // No SA_RESTART: a sleep or wait in progress returns at once, so the quit is seen promptly.
     sa.sa_flags = 0;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &g_old[i]);
+    // A file size limit (ulimit -f) makes a write fail with EFBIG instead of
+    // ending the program: a recording is then closed as on a full disk, and a
+    // protected saver is never ended by its output.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &g_oldFileSize);
     g_taken = g_count.load();
     g_installed = true;
 }
@@ -36,6 +44,7 @@ void InstallQuitSignals() {
 void RestoreQuitSignals() {
     if (!g_installed) return;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_old[i], nullptr);
+    sigaction(SIGXFSZ, &g_oldFileSize, nullptr);
     g_installed = false;
 }
 

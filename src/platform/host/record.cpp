@@ -2,12 +2,14 @@
 // holds.
 #include "host/record.h"
 #include "host/host_files.h"
+#include "host/printable.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -45,6 +47,104 @@ struct GifFrame {
     uint32_t colors[256] = {};
 };
 
+// The recording's file. giflib's output goes through a buffer that is written
+// out in large pieces; after each whole frame the GIF trailer is written
+// behind it and the next frame starts over the trailer, so the file on disk is
+// a complete GIF at every frame's end. When a write fails (a full disk, a file
+// size limit) nothing more is written, and Seal cuts the file back to the last
+// whole frame and its trailer: that byte was written before, so sealing needs
+// no new space.
+class GifFile {
+public:
+    explicit GifFile(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
+    ~GifFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+    // giflib's output function.
+    static int Output(GifFileType* gif, const GifByteType* data, int length) {
+        auto* self = static_cast<GifFile*>(gif->UserData);
+        return self->Put(data, length) ? length : 0;
+    }
+
+    // Writes what is buffered and the trailer behind it: everything so far is whole.
+    bool Commit() {
+        if (failed_) return false;
+        if (!Flush()) return false;
+        static const uint8_t kTrailer = 0x3B;
+        if (!WriteAt(&kTrailer, 1, at_)) return false;
+        committed_ = at_;
+        return true;
+    }
+
+    // Closes the file: as written when all went well, else cut back to the
+    // last whole frame and its trailer (or emptied when no frame was whole).
+    // False when the file could not be closed that way.
+    bool Close() {
+        bool good = true;
+        if (!failed_) {
+            good = Flush();
+        }
+        if (failed_) {
+            static const uint8_t kTrailer = 0x3B;
+            good = committed_ > 0 ? ftruncate(fd_, off_t(committed_ + 1)) == 0 &&
+                                        pwrite(fd_, &kTrailer, 1, off_t(committed_)) == 1
+                                  : ftruncate(fd_, 0) == 0;
+        }
+        if (close(fd_) != 0 && !failed_) {
+            failed_ = true;
+            error_ = errno;
+            good = false;
+        }
+        fd_ = -1;
+        return good;
+    }
+
+    bool Failed() const { return failed_; }
+    bool Whole() const { return committed_ > 0; }
+    int Error() const { return error_; }
+
+private:
+    static constexpr size_t kBuffer = 1 << 16;
+
+    bool Put(const GifByteType* data, int length) {
+        if (failed_) return false;
+        buffer_.insert(buffer_.end(), data, data + length);
+        return buffer_.size() < kBuffer || Flush();
+    }
+
+    bool Flush() {
+        if (buffer_.empty()) return !failed_;
+        if (!WriteAt(buffer_.data(), buffer_.size(), at_)) return false;
+        at_ += buffer_.size();
+        buffer_.clear();
+        return true;
+    }
+
+    bool WriteAt(const uint8_t* data, size_t size, uint64_t at) {
+        while (size > 0) {
+            ssize_t n = pwrite(fd_, data, size, off_t(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed_ = true;
+                error_ = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= size_t(n);
+            at += uint64_t(n);
+        }
+        return true;
+    }
+
+    int fd_;
+    std::vector<uint8_t> buffer_;
+    uint64_t at_ = 0;         // where the buffer goes in the file
+    uint64_t committed_ = 0;  // the end of the last whole frame: the trailer's place
+    bool failed_ = false;
+    int error_ = 0;
+};
+
 // Encodes frames on a thread of its own, so that the saver's thread only
 // finds what changed and copies it. At most kQueued frames wait; beyond that
 // the saver waits for the encoder.
@@ -52,7 +152,7 @@ class GifWriter {
 public:
     static constexpr size_t kQueued = 8;
 
-    explicit GifWriter(GifFileType* gif) : gif_(gif), thread_([this] { Run(); }) {}
+    GifWriter(GifFileType* gif, GifFile* file) : gif_(gif), file_(file), thread_([this] { Run(); }) {}
     ~GifWriter() { Close(); }
 
     void Push(GifFrame frame) {
@@ -67,7 +167,8 @@ public:
         room_.wait(lock, [&] { return queue_.empty() && !busy_; });
     }
 
-    // Writes what is queued and closes the file; false when anything failed.
+    // Writes what is queued and closes the file; false when anything failed,
+    // in which case the file holds the frames written before the failure.
     bool Close() {
         if (thread_.joinable()) {
             {
@@ -78,8 +179,23 @@ public:
             thread_.join();
             int code = 0;
             if (EGifCloseFile(gif_, &code) != GIF_OK) ok_ = false;
+            if (!file_->Close()) ok_ = false;
+            if (file_->Failed()) ok_ = false;
         }
         return ok_;
+    }
+
+    // True once a frame could not be written: nothing more is.
+    bool Failed() {
+        std::lock_guard lock(mutex_);
+        return !ok_;
+    }
+
+    // The frames written whole, and how long they are shown, in hundredths of a second.
+    void Written(int* frames, uint64_t* centis) {
+        std::lock_guard lock(mutex_);
+        *frames = frames_;
+        *centis = centis_;
     }
 
 private:
@@ -93,13 +209,24 @@ private:
                 frame = std::move(queue_.front());
                 queue_.pop_front();
                 busy_ = true;
+                // After a failure frames are dropped: the file ends at the last whole one.
+                if (!ok_) {
+                    busy_ = false;
+                    room_.notify_all();
+                    continue;
+                }
             }
             room_.notify_all();
-            bool good = Write(frame);
+            bool good = Write(frame) && file_->Commit();
             {
                 std::lock_guard lock(mutex_);
                 busy_ = false;
-                if (!good) ok_ = false;
+                if (good) {
+                    ++frames_;
+                    centis_ += uint64_t(frame.delay);
+                } else {
+                    ok_ = false;
+                }
             }
             room_.notify_all();
         }
@@ -130,19 +257,26 @@ private:
     }
 
     GifFileType* gif_;
+    GifFile* file_;
     std::mutex mutex_;
     std::condition_variable work_, room_;
     std::deque<GifFrame> queue_;
     bool busy_ = false;
     bool stop_ = false;
     bool ok_ = true;
+    int frames_ = 0;
+    uint64_t centis_ = 0;
     std::thread thread_;
 };
 
+// Set once any recording of this process could not be written to its end.
+std::atomic<bool> g_recordingFailed{false};
+
 class GifRecorder final : public Recorder {
 public:
-    GifRecorder(GifFileType* gif, int fps, uint64_t progressMs)
-        : gif_(gif), intervalMs_(1000.0 / fps), progressMs_(isatty(2) ? progressMs : 0), writer_(gif) {}
+    GifRecorder(const std::string& path, GifFileType* gif, std::unique_ptr<GifFile> file, int fps, uint64_t progressMs)
+        : path_(path), gif_(gif), intervalMs_(1000.0 / fps), progressMs_(isatty(2) ? progressMs : 0),
+          file_(std::move(file)), writer_(gif, file_.get()) {}
 
     ~GifRecorder() override {
         std::string ignored;
@@ -151,10 +285,15 @@ public:
 
     void Drain() override { writer_.Drain(); }
 
-    bool Due(uint64_t ms) const override { return gif_ && double(ms) >= nextMs_; }
+    bool Due(uint64_t ms) const override { return gif_ && !stopped_ && double(ms) >= nextMs_; }
 
     void Take(const Frame& frame, uint64_t ms) override {
-        if (!gif_ || !frame.pixels || frame.width < 1 || frame.height < 1) return;
+        if (!gif_ || stopped_ || !frame.pixels || frame.width < 1 || frame.height < 1) return;
+        // A recording that cannot be written stops; the run goes on.
+        if (!ok_ || writer_.Failed()) {
+            Stop();
+            return;
+        }
         lastMs_ = ms;
         if (width_ == 0) Begin(frame);
         if (frame.width != width_ || frame.height != height_) return;
@@ -173,15 +312,62 @@ public:
 
     bool Finish(uint64_t ms, std::string* error) override {
         if (!gif_) return ok_;
-        if (pending_) WritePending(ms);
+        if (pending_ && !stopped_) WritePending(ms);
         if (!writer_.Close()) ok_ = false;
         gif_ = nullptr;
-        if (progressMs_) std::fputc('\n', stderr);
-        if (!ok_) *error = "the GIF file could not be written";
-        return ok_;
+        EndProgressLine();
+        if (ok_) return true;
+        g_recordingFailed = true;
+        int frames = 0;
+        uint64_t centis = 0;
+        writer_.Written(&frames, &centis);
+        std::string what = reported_ ? "" : Cause() + ": the recording stopped at its last whole frame; ";
+        if (frames > 0 && file_->Whole()) {
+            *error = what + Printable(path_) + " holds the run's first " + Seconds(centis) + " in " +
+                     std::to_string(frames) + (frames == 1 ? " frame" : " frames") + ", closed as a valid GIF";
+        } else {
+            unlink(path_.c_str());
+            *error = what + "no frame could be written, so " + Printable(path_) + " was removed";
+        }
+        return false;
+    }
+
+    void EndProgressLine() override {
+        if (!barShown_) return;
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        barShown_ = false;
     }
 
 private:
+    // Why the file could not be written.
+    std::string Cause() const {
+        int e = file_->Error();
+        return "cannot write " + Printable(path_) + " (" + (e ? std::strerror(e) : "the GIF encoder failed") + ")";
+    }
+
+    static std::string Seconds(uint64_t centis) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f s", double(centis) / 100.0);
+        return text;
+    }
+
+    // Says once, when it happens, that the recording stops; the file is sealed at Finish.
+    void Stop() {
+        if (stopped_) return;
+        stopped_ = true;
+        g_recordingFailed = true;
+        int frames = 0;
+        uint64_t centis = 0;
+        writer_.Written(&frames, &centis);
+        EndProgressLine();
+        std::fprintf(stderr, "lumivar: --record: %s: the recording stops at its last whole frame, %s into the run; the "
+                             "run goes on\n",
+                     Cause().c_str(), Seconds(centis).c_str());
+        std::fflush(stderr);
+        reported_ = true;
+    }
+
     void Begin(const Frame& frame) {
         width_ = frame.width;
         height_ = frame.height;
@@ -196,6 +382,8 @@ private:
             EGifPutExtensionBlock(gif_, 11, kLoopName) != GIF_OK || EGifPutExtensionBlock(gif_, 3, loop) != GIF_OK ||
             EGifPutExtensionTrailer(gif_) != GIF_OK)
             ok_ = false;
+        // The header on disk, a GIF of no frames so far.
+        if (ok_ && !file_->Commit()) ok_ = false;
     }
 
     const uint8_t* Row(const Frame& f, int y) const { return f.pixels + size_t(y) * f.pitch; }
@@ -291,6 +479,7 @@ private:
             return;
         }
         if (!warned_) {
+            EndProgressLine();
             std::fprintf(stderr, "lumivar: --record: a true-colour frame has more than 256 colours; "
                                  "its colours are approximated\n");
             warned_ = true;
@@ -329,14 +518,19 @@ private:
         bar[40] = 0;
         std::fprintf(stderr, "\rrecording [%s] %3d%% %6.1f s", bar, percent, double(ms) / 1000.0);
         std::fflush(stderr);
+        barShown_ = true;
     }
 
+    std::string path_;
     GifFileType* gif_;
     double intervalMs_;
     double nextMs_ = 0;
     uint64_t progressMs_;
     int shownPercent_ = -1;
+    bool barShown_ = false;   // the progress bar's line waits for its end
     bool ok_ = true;
+    bool stopped_ = false;    // the file could not be written: no more frames are taken
+    bool reported_ = false;   // and that has been said
     bool first_ = true;
     bool warned_ = false;
     int width_ = 0, height_ = 0;
@@ -350,6 +544,7 @@ private:
     bool pending_ = false;
     uint64_t pendingMs_ = 0;
     GifFrame held_;
+    std::unique_ptr<GifFile> file_;
     GifWriter writer_;  // last: its thread stops before the rest goes
 };
 
@@ -365,15 +560,19 @@ std::unique_ptr<Recorder> CreateGifRecorder(const std::string& path, int fps, ui
     // path that is no regular file (a FIFO would block the run) is refused.
     int fd = OpenOutputFd(path, error);
     if (fd < 0) return nullptr;
+    auto file = std::make_unique<GifFile>(fd);
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
+    GifFileType* gif = EGifOpen(file.get(), GifFile::Output, &code);
     if (!gif) {
-        close(fd);
         *error = "cannot create " + path + " (" + GifErrorString(code) + ")";
         return nullptr;
     }
     EGifSetGifVersion(gif, true);
-    return std::make_unique<GifRecorder>(gif, fps, progressMs);
+    return std::make_unique<GifRecorder>(path, gif, std::move(file), fps, progressMs);
 }
+
+bool RecordingFailed() { return g_recordingFailed; }
+
+int ExitCodeAfterRecording(int code) { return code == 0 && RecordingFailed() ? kExitRecordingFailed : code; }
 
 }  // namespace lv::host

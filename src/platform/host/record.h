@@ -31,7 +31,13 @@ public:
     // Writes the last frame, shown until ms, and closes the file; false with a
     // reason when the file could not be written. Safe to call more than once.
     virtual bool Finish(uint64_t ms, std::string* error) = 0;
+    // Ends the progress bar's line, so that a message starts on a line of its own.
+    virtual void EndProgressLine() = 0;
 };
+
+// A write that fails (a full disk, a file size limit) stops the recording at
+// its last whole frame, with one line on standard error; the run goes on, and
+// Finish closes the file as a valid GIF of the frames written.
 
 // Opens path for a recording at fps frames per second (1 to 50). progressMs,
 // when not 0, is the expected length of the run: a progress bar is drawn on
@@ -39,5 +45,12 @@ public:
 // cannot be created.
 std::unique_ptr<Recorder> CreateGifRecorder(const std::string& path, int fps, uint64_t progressMs,
                                             std::string* error);
+
+// True once a recording of this process could not be written to its end.
+bool RecordingFailed();
+// The exit code of a run that ended with code: a run that ended normally
+// while its recording failed ends with kExitRecordingFailed.
+constexpr int kExitRecordingFailed = 5;
+int ExitCodeAfterRecording(int code);
 
 }  // namespace lv::host

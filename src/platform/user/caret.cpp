@@ -63,15 +63,30 @@ void RestartBlink() {
 }  // namespace
 
 void CaretBeforePaint(HWND hwnd) {
-    if (!Alive() || g_caret.owner != hwnd || !g_caret.on) return;
+    if (!Alive() || !g_caret.on) return;
+    if (g_caret.owner != hwnd) {
+        // Another window painting over the caret (a group box above its edit,
+        // say) would leave it inverted on the new pixels: it comes off too.
+        WindowObject* w = GetWindowObject(hwnd);
+        if (!w || (w->update.Empty() && !w->framePending)) return;
+        const Rect c = ClientScreenRect(g_caret.owner), wc = ClientScreenRect(hwnd);
+        const Rect caret{c.left + g_caret.x, c.top + g_caret.y, c.left + g_caret.x + g_caret.width,
+                         c.top + g_caret.y + g_caret.height};
+        Region paint = w->update;
+        paint.Offset(wc.left, wc.top);
+        if (w->framePending) paint.Add(WindowScreenRect(hwnd));
+        paint.Intersect(caret);
+        if (paint.Empty()) return;
+    }
     Draw(false);
     g_caret.heldForPaint = true;
 }
 
 void CaretAfterPaint(HWND hwnd) {
-    if (!Alive() || g_caret.owner != hwnd) return;
-    if (g_caret.showPending && g_caret.hidden == 0) {
+    if (!Alive()) return;
+    if (hwnd == g_caret.owner && g_caret.showPending && g_caret.hidden == 0) {
         // The caret shown before its window was on the screen shows now, and blinks from here.
+        g_caret.heldForPaint = false;
         RestartBlink();
         return;
     }
@@ -79,6 +94,14 @@ void CaretAfterPaint(HWND hwnd) {
     g_caret.heldForPaint = false;
     Draw(true);
 }
+
+bool CaretTakeOff() {
+    if (!Alive() || !g_caret.on) return false;
+    Draw(false);
+    return true;
+}
+
+void CaretPutBack() { Draw(true); }
 
 void ResetCaret() {
     g_caret = Caret{};

@@ -166,13 +166,17 @@ void RegisterSysMenuClass() {
 void DrawFrame(HWND hwnd) {
     WindowObject* w = GetWindowObject(hwnd);
     if (!w) return;
-    w->framePending = false;
     Rect in = FrameInsets(w->style);
     if (in.left == 0 && in.top == 0) return;
-    Region clip = VisibleRegion(hwnd, false);
-    clip.Subtract(ClientScreenRect(hwnd));
-    if (clip.Empty()) return;
     Rect r = WindowScreenRect(hwnd);
+    // The frame changes also where it is covered: pixels saved under windows above it are stale there.
+    Region frame;
+    frame.Add(r);
+    frame.Subtract(ClientScreenRect(hwnd));
+    SavedBitsChangedUnder(hwnd, frame);
+    Region clip = VisibleRegion(hwnd, false);
+    clip.Intersect(frame);
+    if (clip.Empty()) return;
     const bool thick = (w->style & (WS_DLGFRAME | DS_MODALFRAME)) != 0;
     // The outer line, then the dialog frame's band inside it.
     FillWindowArea(clip, r, GetSysColor(COLOR_WINDOWFRAME));

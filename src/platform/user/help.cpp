@@ -285,9 +285,11 @@ BOOL ShowTopic(HWND opener, const std::string& name, uint32_t context) {
         const Surface& s = p.display.screen;
         const int width = std::clamp(s.width * 3 / 5, std::min(s.width, 320), 480);
         const int height = std::clamp(s.height * 3 / 5, std::min(s.height, 220), 400);
-        // Owned by the opener's top-level window, so that it stays above it.
+        // Owned by the opener's top-level window (a dialog's control opens it
+        // for the dialog), so that it stays above it and gives it back the
+        // activation when it closes.
         HWND owner = opener;
-        while (GetParent(owner)) owner = GetParent(owner);
+        for (WindowObject* o = GetWindowObject(owner); o && o->parent; o = GetWindowObject(owner)) owner = o->parent;
         help = CreateWindow(kHelpClass, Caption(file, name).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME,
                             SHORT((s.width - width) / 2), SHORT((s.height - height) / 2), SHORT(width), SHORT(height),
                             owner, nullptr, p.instance, nullptr);

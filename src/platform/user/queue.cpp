@@ -55,10 +55,16 @@ bool TakeMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, bool remove) {
             HWND target = NextWindowToPaint(hwnd);
             if (!target) break;
             WindowObject* w = GetWindowObject(target);
+            if (target == p.desktop) {
+                // The desktop is the platform's own window: it paints here, and
+                // the program never hears of it.
+                w->framePending = false;
+                SendMessage(target, WM_PAINT, 0, 0);
+                continue;
+            }
             if (w->update.Empty()) {
                 // Only the frame needs drawing: the platform draws it and looks again.
-                SendMessage(target, WM_NCPAINT, 1, 0);
-                if (WindowObject* again = GetWindowObject(target)) again->framePending = false;
+                PaintFrame(target);
                 continue;
             }
             *msg = MSG{target, WM_PAINT, 0, 0, GetTickCount(), p.cursorPos};

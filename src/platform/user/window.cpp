@@ -79,29 +79,60 @@ void RaiseTopLevel(HWND hwnd) {
     z.insert(z.end(), family.begin(), family.end());
 }
 
-// Invalidates what a window covers on the windows beneath it (after it hid or moved away).
-void ExposeArea(HWND hwnd, const Rect& screenArea) {
-    WindowObject* w = GetWindowObject(hwnd);
-    if (!w || RectEmpty(screenArea)) return;
-    Region area;
-    area.Add(screenArea);
-    if (w->parent) {
-        InvalidateScreenArea(w->parent, area, true, true);
-        return;
-    }
-    for (HWND other : std::vector<HWND>(P().zorder))
-        if (other != hwnd && IsWindowVisible(other)) InvalidateScreenArea(other, area, true, true);
-}
-
+// The whole window, frame, client area and children, to be painted again. A
+// transparent window (a group box) shows its parent through it: the parent
+// paints that area again first, and the window with its siblings after it.
 void InvalidateWhole(HWND hwnd) {
+    WindowObject* w = GetWindowObject(hwnd);
+    if (!w) return;
     Region area;
     area.Add(WindowScreenRect(hwnd));
-    InvalidateScreenArea(hwnd, area, true, true);
+    InvalidateScreenArea(OpaqueSelfOrAncestor(hwnd), area, true, true);
+}
+
+// A window moved or resized: what it showed before and no longer shows is
+// painted again by what shows there now, and the window anew at its place.
+void ExposeMove(HWND hwnd, const Region& before) {
+    WindowObject* w = GetWindowObject(hwnd);
+    if (!w) return;
+    Region exposed = before;
+    exposed.Subtract(VisibleRegion(hwnd, false));
+    ExposeScreenArea(w->parent, exposed);
+    if (IsWindowVisible(hwnd)) InvalidateWhole(hwnd);
+}
+
+// The visible regions of the visible windows of a sibling list.
+std::vector<std::pair<HWND, Region>> VisibleRegions(const std::vector<HWND>& list) {
+    std::vector<std::pair<HWND, Region>> out;
+    for (HWND h : list)
+        if (IsWindowVisible(h)) out.emplace_back(h, VisibleRegion(h, false));
+    return out;
+}
+
+// After a restack the windows share the same area among themselves: each
+// paints what it shows now and did not show before.
+void RepaintGained(const std::vector<std::pair<HWND, Region>>& before) {
+    for (const auto& [h, was] : before) {
+        Region gained = VisibleRegion(h, false);
+        gained.Subtract(was);
+        InvalidateScreenArea(h, gained, true, true);
+    }
+}
+
+// Whether a window, or a sibling of it that overlaps it, is transparent.
+bool TransparentAmong(const std::vector<HWND>& siblings, HWND hwnd) {
+    const Rect r = WindowScreenRect(hwnd);
+    for (HWND s : siblings) {
+        WindowObject* so = GetWindowObject(s);
+        if (so && so->transparent && (so->style & WS_VISIBLE) && !RectEmpty(Intersect(r, WindowScreenRect(s))))
+            return true;
+    }
+    return false;
 }
 
 void SetTextOf(HWND hwnd, LPCSTR text) {
     if (WindowObject* w = GetWindowObject(hwnd)) w->text = text ? text : "";
-    if (WindowObject* w = GetWindowObject(hwnd); w && (w->style & WS_CAPTION) == WS_CAPTION) w->framePending = true;
+    if (WindowObject* w = GetWindowObject(hwnd); w && (w->style & WS_CAPTION) == WS_CAPTION) InvalidateFrame(hwnd);
 }
 
 }  // namespace
@@ -167,6 +198,8 @@ void DestroyAllWindows() {
     p.timers.clear();
     p.active = p.focus = p.capture = p.sysModal = p.dragWindow = p.lastClickWindow = nullptr;
     p.sysMenu = SysMenuState{};
+    p.desktop = nullptr;
+    p.helpWindow = p.helpOpener = nullptr;
     ResetCaret();
     ForgetSavedBits();
     LayoutChanged();
@@ -229,10 +262,11 @@ BOOL IsWindow(HWND hwnd) { return GetWindowObject(hwnd) ? TRUE : FALSE; }
 
 BOOL DestroyWindow(HWND hwnd) {
     WindowObject* w = GetWindowObject(hwnd);
-    // A window is destroyed once: a DestroyWindow from inside its own WM_DESTROY
-    // (or from a child's) finds the destruction already under way.
-    if (!w || w->destroying) return FALSE;
     PlatformState& p = P();
+    // A window is destroyed once: a DestroyWindow from inside its own WM_DESTROY
+    // (or from a child's) finds the destruction already under way. The desktop
+    // lives as long as the platform.
+    if (!w || w->destroying || hwnd == p.desktop) return FALSE;
     w->destroying = true;
 
     // Owned popups go first, then the window hides and hears WM_DESTROY, then its children.
@@ -259,6 +293,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (p.lastClickWindow == hwnd) p.lastClickWindow = nullptr;
     std::erase_if(p.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
     std::erase_if(p.queue, [&](const MSG& m) { return m.hwnd == hwnd; });
+    ForgetSavedBits(hwnd);
     p.windows.ForEach([&](uintptr_t, WindowObject& o) {
         if (o.lastFocus == hwnd) o.lastFocus = nullptr;
     });
@@ -282,7 +317,7 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     PlatformState& p = P();
     WindowObject* w = GetWindowObject(hwnd);
-    if (!w) return FALSE;
+    if (!w || hwnd == p.desktop) return FALSE;
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
     const bool show = (flags & SWP_SHOWWINDOW) && !wasVisible && !w->destroying;
     const bool hide = (flags & SWP_HIDEWINDOW) && wasVisible;
@@ -291,16 +326,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if ((w = GetWindowObject(hwnd)) == nullptr) return FALSE;
     }
     const bool topLevel = !w->parent;
-    const Rect oldScreen = WindowScreenRect(hwnd);
-    const bool visibleBefore = IsWindowVisible(hwnd);
 
     if (hide) {
-        // What the window covered is drawn again by the windows beneath, unless
-        // it saved those pixels and puts them back.
-        const bool restored = topLevel && RestoreBitsUnder(hwnd);
+        // What the window showed is drawn again by what lies under it, except
+        // where it saved those pixels and they are still true.
+        const Region before = VisibleRegion(hwnd, false);
+        Region exposed = before;
+        if (topLevel) exposed.Subtract(RestoreBitsUnder(hwnd, before));
+        // Also where windows above it hide it, what lies under them changed.
+        SavedBitsChangedUnder(hwnd, WindowScreenRect(hwnd));
         w->style &= ~WS_VISIBLE;
         LayoutChanged();
-        if (visibleBefore && !restored) ExposeArea(hwnd, oldScreen);
+        ExposeScreenArea(w->parent, exposed);
         if (p.focus && (p.focus == hwnd || IsChild(hwnd, p.focus))) SetFocus(topLevel ? nullptr : w->parent);
         if ((w = GetWindowObject(hwnd)) == nullptr) return TRUE;
         if (p.capture && (p.capture == hwnd || IsChild(hwnd, p.capture))) p.capture = nullptr;
@@ -315,7 +352,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if ((w = GetWindowObject(hwnd)) == nullptr) return TRUE;
     }
 
-    bool moved = false;
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
         Rect r = w->rect;
         if (!(flags & SWP_NOMOVE)) r = Rect{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
@@ -326,15 +362,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             const bool sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
                                (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
             const bool shifted = r.left != w->rect.left || r.top != w->rect.top;
+            const Region before = VisibleRegion(hwnd, false);
+            const Rect oldScreen = WindowScreenRect(hwnd);
             w->rect = r;
-            moved = true;
             LayoutChanged();
-            // The update regions are in screen pixels: what was pending is painted anew at the new place.
-            w->update.Clear();
-            if (visibleBefore && !(flags & SWP_NOREDRAW)) {
-                ExposeArea(hwnd, oldScreen);
-                InvalidateWhole(hwnd);
-            }
+            // Pixels saved under it were saved at the old place; what lies under
+            // windows above it changed at both places.
+            if (topLevel) ForgetSavedBits(hwnd);
+            SavedBitsChangedUnder(hwnd, oldScreen);
+            SavedBitsChangedUnder(hwnd, WindowScreenRect(hwnd));
+            // The window is painted anew at its new place (its update regions,
+            // kept in client coordinates, stay with it).
+            if (IsWindowVisible(hwnd) && !(flags & SWP_NOREDRAW)) ExposeMove(hwnd, before);
             if (shifted) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(ClientScreenRect(hwnd).left, ClientScreenRect(hwnd).top));
             if (sized && GetWindowObject(hwnd)) {
                 RECT c;
@@ -347,7 +386,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
     if (!(flags & SWP_NOZORDER) || show) {
         std::vector<HWND>* list = SiblingList(hwnd);
-        const std::vector<HWND> before = list ? *list : std::vector<HWND>{};
+        const std::vector<HWND> order = list ? *list : std::vector<HWND>{};
+        const auto before = VisibleRegions(order);
         if (list && topLevel && ((flags & SWP_NOZORDER) || insertAfter == HWND_TOP)) {
             RaiseTopLevel(hwnd);
         } else if (list && !(flags & SWP_NOZORDER)) {
@@ -367,9 +407,25 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                     list->insert(topLevel ? at : at + 1, hwnd);
             }
         }
-        if (list && *list != before) {
+        if (list && *list != order) {
             LayoutChanged();
-            if (!show && IsWindowVisible(hwnd) && !(flags & SWP_NOREDRAW)) InvalidateWhole(hwnd);
+            // What shows under windows above changed: among children, only within this one.
+            if (topLevel)
+                SavedBitsRestacked(order);
+            else
+                SavedBitsChangedUnder(hwnd, WindowScreenRect(hwnd));
+            // Raised, it shows more of itself (and so do the windows it owns);
+            // lowered, it uncovers what now lies above it. A transparent window
+            // hides nothing but is drawn over what lies under it: where one
+            // changes places, everything there is painted again in the new order.
+            if (!(flags & SWP_NOREDRAW)) {
+                RepaintGained(before);
+                if (!topLevel && IsWindowVisible(hwnd) && TransparentAmong(*list, hwnd)) {
+                    Region area;
+                    area.Add(WindowScreenRect(hwnd));
+                    ExposeScreenArea(w->parent, area);
+                }
+            }
         }
     }
 
@@ -380,7 +436,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (IsWindowVisible(hwnd)) InvalidateWhole(hwnd);
         if (topLevel && !(flags & SWP_NOACTIVATE) && IsWindowEnabled(hwnd)) ActivateWindow(hwnd, WA_ACTIVE);
     }
-    (void)moved;
     if ((show || hide) && topLevel && GetWindowObject(hwnd)) MouseMovedUnderWindow();
     return TRUE;
 }

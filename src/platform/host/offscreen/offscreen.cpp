@@ -84,8 +84,10 @@ public:
         StopTone();
         if (!settings_.snapshot.empty()) TakeSnapshot(settings_.snapshot, 0);
         if (toneFile_) {
-            if (std::fclose(toneFile_) != 0)
+            if (std::fclose(toneFile_) != 0) {
+                EndProgressLine();
                 std::fprintf(stderr, "lumivar: LUMIVAR_TONES: cannot write %s\n", Printable(settings_.toneLog).c_str());
+            }
             toneFile_ = nullptr;
         }
         std::string why;
@@ -123,7 +125,7 @@ public:
             const ScriptEvent& e = script_[next_];
             current_ = next_++;
             position_ = 0;
-            if (e.snapshot) TakeSnapshot(e.path, e.line);
+            if (e.snapshot) TakeSnapshot(e.path, e.line, e.repainted);
         }
     }
 
@@ -196,21 +198,38 @@ private:
     uint32_t CurrentTick() const { return uint32_t(now_ / 1000u); }
     uint64_t MillisSinceStart() const { return (now_ - startMicros_) / 1000u; }
 
+    // A message starts on a line of its own, not after the recording's progress bar.
+    void EndProgressLine() {
+        if (recorder_) recorder_->EndProgressLine();
+    }
+
     void CheckTimeLimit() {
         if ((now_ - startMicros_ + inputMicros_) / 1000u < settings_.timeLimitMs) return;
+        EndProgressLine();
         std::fprintf(stderr,
                      "lumivar: the offscreen run reached its limit of %u s of virtual time without ending "
                      "(LUMIVAR_TIME_LIMIT); stopping\n",
                      settings_.timeLimitMs / 1000u);
+        if (recorder_ && script_.empty())
+            std::fprintf(stderr, "lumivar: --record: the recording is kept, closed at the time limit; to record a set "
+                                 "length, give a LUMIVAR_SCRIPT whose last event ends the run (such as "
+                                 "'10000 key Escape'), or use lumivar-scene preview\n");
         Close();
         std::fflush(nullptr);
         std::_Exit(3);
     }
 
-    void TakeSnapshot(const std::string& path, int line) {
+    void TakeSnapshot(const std::string& path, int line, bool repainted = false) {
         if (!frames_) return;
         std::string why;
-        if (!WritePng(frames_->CurrentFrame(), path, &why)) {
+        long unpainted = 0;
+        const Frame frame = repainted ? frames_->RepaintedFrame(&unpainted) : frames_->CurrentFrame();
+        if (unpainted) {
+            EndProgressLine();
+            std::fprintf(stderr, "lumivar: LUMIVAR_SCRIPT line %d: %ld pixels painted by no window\n", line, unpainted);
+        }
+        if (!WritePng(frame, path, &why)) {
+            EndProgressLine();
             if (line)
                 std::fprintf(stderr, "lumivar: LUMIVAR_SCRIPT line %d: %s\n", line, why.c_str());
             else

@@ -176,10 +176,11 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
                 KeyForChar(static_cast<unsigned char>(c), &key, &shift);
                 AddKey(&e, key, static_cast<uint8_t>(c), shift, false, false);
             }
-        } else if (verb == "snapshot") {
+        } else if (verb == "snapshot" || verb == "repaint") {
             std::string_view path = Trim(rest);
-            if (path.empty()) return fail("snapshot needs a file name");
+            if (path.empty()) return fail(verb + " needs a file name");
             e.snapshot = true;
+            e.repainted = verb == "repaint";
             e.path = std::string(path);
         } else {
             std::string_view args = StripComment(rest);
@@ -231,7 +232,7 @@ bool ParseScript(const std::string& text, int width, int height, std::vector<Scr
                 return fail("an event must follow the time");
             } else {
                 return fail("unknown event '" + Printable(verb) +
-                            "' (events: move, click, dblclick, key, text, deactivate, activate, close, snapshot)");
+                            "' (events: move, click, dblclick, key, text, deactivate, activate, close, snapshot, repaint)");
             }
         }
         events->push_back(std::move(e));

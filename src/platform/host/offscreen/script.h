@@ -13,6 +13,7 @@ struct ScriptEvent {
     uint32_t ms = 0;           // milliseconds after the start of the run
     int line = 0;
     bool snapshot = false;     // take a picture of the screen instead of input
+    bool repainted = false;    // the picture is of the windows painted afresh
     std::string path;          // the snapshot's file
     std::vector<InputEvent> input;
 };

@@ -7,7 +7,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,35 @@
 #include "host/host.h"
 
 namespace lv::host::sdl {
+
+// A small picture in host pixels kept on top of the frame as presented (the
+// -fps overlay): at is its place in the window, pixels its width x height
+// values 0x00RRGGBB row by row. changed: it is not what was last shown.
+struct Overlay {
+    Rect at;
+    const uint32_t* pixels = nullptr;
+    bool changed = false;
+};
+
+// Where two rectangles meet; empty (right <= left or bottom <= top) when they do not.
+inline Rect Meet(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+inline bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Copies the overlay's pixels inside window rectangle r into a picture of r
+// (pixels at r's top-left corner, pitch in bytes), with orMask set in each.
+inline void CopyOverlay(const Overlay& o, const Rect& r, uint8_t* pixels, size_t pitch, uint32_t orMask) {
+    const Rect m = Meet(o.at, r);
+    if (Empty(m)) return;
+    const size_t overlayWidth = size_t(o.at.right - o.at.left);
+    for (int y = m.top; y < m.bottom; ++y) {
+        const uint32_t* from = o.pixels + size_t(y - o.at.top) * overlayWidth + size_t(m.left - o.at.left);
+        auto* to = reinterpret_cast<uint32_t*>(pixels + size_t(y - r.top) * pitch) + (m.left - r.left);
+        for (int x = 0; x < m.right - m.left; ++x) to[x] = from[x] | orMask;
+    }
+}
 
 class Presenter {
 public:
@@ -24,9 +55,10 @@ public:
     virtual int Height() const = 0;
     // Converts rectangles of the frame (already clipped to it) through the
     // scaler and shows them; with all, the whole frame and the black border
-    // around the scaler's viewport.
-    virtual void Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count,
-                      bool all) = 0;
+    // around the scaler's viewport. An overlay, when given, stays on top: it
+    // is shown where the frame's pixels would cover it, and all of it when changed.
+    virtual void Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all,
+                      const Overlay* overlay = nullptr) = 0;
 };
 
 // Draws into the window's X11 drawable through MIT-SHM (or plain XPutImage on a

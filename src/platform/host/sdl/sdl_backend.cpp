@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@
 #include "host/record.h"
 #include "host/keys.h"
 #include "host/quit_signals.h"
+#include "host/sdl/fps_overlay.h"
 #include "host/sdl/present.h"
 #include "host/sdl/schedule.h"
+#include "host/sdl/screen_scale.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_tone.h"
 #include "host/sdl/wayland_watch.h"
+#include "host/sdl/x11_display.h"
 #include "host/sdl/x11_root.h"
 #include "host/sdl/x11_watch.h"
 #include "host/sdl/x11_window.h"
@@ -63,11 +67,13 @@ public:
     void WaitForInput() override;
     void WaitUntil(uint32_t deadlineTicks) override;
 
-    // At most one frame a refresh, and none while nothing changed and neither the window
-    // nor the recording (which takes frames at the points of its grid) needs one.
+    // At most one frame a refresh, and none while nothing changed and neither the window,
+    // the recording (which takes frames at the points of its grid) nor the -fps overlay
+    // (new figures once a second) needs one.
     bool FrameDue(bool changed) override {
         const bool wanted = changed || redrawAll_ || surfaceLost_ ||
-                            (recorder_ && recorder_->Due(SDL_GetTicks64() - recordStart_));
+                            (recorder_ && recorder_->Due(SDL_GetTicks64() - recordStart_)) ||
+                            (settings_.showFps && fpsMeter_.Due(MonotonicNs()));
         return wanted && frames_.Due(MonotonicNs());
     }
     void Present(const Frame& frame) override;
@@ -80,17 +86,20 @@ public:
     void StopTone() override { tone_.Stop(); }
 
 private:
+    bool StartVideo(std::string* error);
     bool MakeWindow(std::string* error);
     bool AttachPresenter(std::string* error);
     bool Translate(const SDL_Event& e, InputEvent* event);
     void QueueText(const char* utf8);
     void MapPoint(int wx, int wy, int* x, int* y) const;
+    const sdl::Overlay* FpsOverlay(const Frame& frame, bool all);
 
     Settings settings_;
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
     bool foreign_ = false;           // drawing into another program's window
     int originX_ = 0, originY_ = 0;  // the window's place on the desktop
+    int wholeFactor_ = 0;            // run mode and a daemon's window: host pixels per screen pixel
     ScreenMode screen_;
     const FrameSource* source_ = nullptr;
 
@@ -101,6 +110,9 @@ private:
     bool redrawAll_ = true;          // convert and show everything at the next Present
     std::unique_ptr<Recorder> recorder_;  // --record: takes every presented frame
     uint64_t recordStart_ = 0;
+    FpsMeter fpsMeter_;              // -fps: the figures of the overlay
+    FpsPicture fpsPicture_;          // -fps: the overlay as last drawn
+    sdl::Overlay fpsOverlay_;        // -fps: what the presenter is given to keep on top
 
     sdl::FrameSchedule frames_;
     sdl::StepSchedule steps_;
@@ -124,55 +136,9 @@ bool SdlBackend::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     // Closing the window is the program's to handle (a dialog's Cancel), not a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Without a display named, SDL would probe further drivers and print their
-    // complaints; say plainly what is missing instead.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-        *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
-    }
-    // An X display alone is used by name, so that its failure is reported as it is.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // SDL's X11 start-up prepares for typed text whether or not any comes: it opens an
-    // X input method, which in the user's locale first parses that locale's compose
-    // table (5,700 lines for UTF-8 locales, about half the instructions from exec to the
-    // first frame), and connects to the session bus for IBus, which without a session
-    // bus address makes libdbus fork and search the PATH for dbus-launch. In a daemon's
-    // window every key and character belongs to the daemon: there the input method is
-    // opened in the C locale (SDL restores the program's own locale after opening it)
-    // and no bus is looked for. Elsewhere the saver never launches a session bus that
-    // is not there already.
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    auto setForInit = [&saved](const char* name, const char* value) {
-        const char* old = SDL_getenv(name);
-        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        SDL_setenv(name, value, 1);
-    };
-    constexpr const char* kNoBus = "unix:path=/dev/null";
-    if (settings_.embedded) {
-        setForInit("LC_ALL", "C");
-        setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
-    } else if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
-    }
-    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    for (const auto& [name, value] : saved) {
-        if (value) SDL_setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    if (started != 0) {
-        *error = std::string("SDL: ") + SDL_GetError();
-        return false;
-    }
-    sdlStarted_ = true;
-    // With no display SDL falls back to drivers that show nothing; those count only when asked for by name.
+    if (!StartVideo(error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::string name = driver ? driver : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
-        *error = "no X11, Wayland or console display could be reached";
-        Close();
-        return false;
-    }
+    const std::string name = driver ? driver : "";
     // On X11 frames go straight into the window (sdl/x11_present.cpp); where they cannot,
     // the window surface goes to the server with shared memory, and only the rectangles
     // that changed are sent; a texture framebuffer would send all.
@@ -205,35 +171,131 @@ bool SdlBackend::Open(std::string* error) {
     return true;
 }
 
+bool SdlBackend::StartVideo(std::string* error) {
+    // -display names the X display for everything that opens one: SDL, and the
+    // connections that find the root window and watch a daemon's window.
+    if (!settings_.display.empty()) setenv("DISPLAY", settings_.display.c_str(), 1);
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    // Without a display named, SDL would probe further drivers and print their
+    // complaints; say plainly what is missing instead.
+    if (!asked && !(x && *x) && !(wayland && *wayland)) {
+        *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    // An X display named by -display, or alone, is used by name, and looked at
+    // first, so that its failure is reported as it is: which display, and why.
+    const bool xByName = !asked && (!settings_.display.empty() || !(wayland && *wayland));
+    sdl::X11DisplayProbe probe;  // held until SDL has its own connection
+    if (xByName) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (!probe.Open("", error)) return false;
+    }
+    // SDL's X11 start-up prepares for typed text whether or not any comes: it opens an
+    // X input method, which in the user's locale first parses that locale's compose
+    // table (5,700 lines for UTF-8 locales, about half the instructions from exec to the
+    // first frame), and connects to the session bus for IBus, which without a session
+    // bus address makes libdbus fork and search the PATH for dbus-launch. In a daemon's
+    // window every key and character belongs to the daemon: there the input method is
+    // opened in the C locale (SDL restores the program's own locale after opening it)
+    // and no bus is looked for. Elsewhere the saver never launches a session bus that
+    // is not there already.
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    auto setForInit = [&saved](const char* name, const char* value) {
+        const char* old = SDL_getenv(name);
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        SDL_setenv(name, value, 1);
+    };
+    constexpr const char* kNoBus = "unix:path=/dev/null";
+    if (settings_.embedded) {
+        setForInit("LC_ALL", "C");
+        setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    } else if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    }
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    for (const auto& [name, value] : saved) {
+        if (value) SDL_setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    if (started != 0) {
+        if (xByName)
+            *error = "cannot use the X display '" + sdl::EffectiveDisplayName("") + "': SDL: " + SDL_GetError();
+        else if (asked)
+            *error = std::string("cannot start SDL's video driver '") + asked + "': " + SDL_GetError();
+        else
+            *error = std::string("cannot open the Wayland display '") + wayland + "' or an X display: SDL: " +
+                     SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    // With no display SDL falls back to drivers that show nothing; those count only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !(asked && name == asked)) {
+        *error = "no X11, Wayland or console display could be reached";
+        Close();
+        return false;
+    }
+    return true;
+}
+
 bool SdlBackend::MakeWindow(std::string* error) {
     Uint32 flags = 0;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 640, h = 480;
+    // The emulated screen of a host area: LUMIVAR_SCREEN's size, scaled to fill
+    // it, else the area divided by a whole factor.
+    auto divide = [this](int areaWidth, int areaHeight) {
+        if (settings_.screenSet) {
+            screen_.width = settings_.width;
+            screen_.height = settings_.height;
+            return;
+        }
+        const sdl::ScaledScreen s = sdl::DivideHostArea(areaWidth, areaHeight, settings_.scale);
+        screen_.width = s.width;
+        screen_.height = s.height;
+        wholeFactor_ = s.factor;
+    };
     if (settings_.embedded) {
+        if (!x11_) {
+            *error = std::string("-root and -window-id need an X display, but SDL runs on ") +
+                     SDL_GetCurrentVideoDriver();
+            return false;
+        }
+        const std::string display = "the X display '" + sdl::EffectiveDisplayName("") + "'";
         unsigned long id = settings_.windowId;
         if (id == 0 && (id = sdl::RootWindowId(error)) == 0) return false;
-        if (x11_ && !watch_.Start(id, error)) return false;
+        if (!watch_.Start(id, error)) {
+            *error += " on " + display;
+            return false;
+        }
         window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id)));
         if (!window_) {
-            *error = "cannot draw into window " + std::to_string(id) + ": " + SDL_GetError();
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "0x%lx", id);
+            *error = std::string("cannot draw into window ") + hex + " on " + display + ": " + SDL_GetError();
             return false;
         }
         foreign_ = true;
         SDL_GetWindowSize(window_, &w, &h);
         SDL_GetWindowPosition(window_, &originX_, &originY_);
-        screen_.width = settings_.screenSet ? settings_.width : w;
-        screen_.height = settings_.screenSet ? settings_.height : h;
-    } else if (settings_.configure) {
-        // Configure mode: an ordinary window holding the emulated screen,
-        // scaled up by a whole factor where the display has room for twice
-        // its size or more (a high-density screen).
+        divide(w, h);
+    } else if (settings_.configure || settings_.windowed) {
+        // Configure mode and -window: an ordinary window holding the emulated
+        // screen (640x480 unless LUMIVAR_SCREEN says otherwise), multiplied by
+        // a whole factor: LUMIVAR_SCALE, or on auto the factor run mode would
+        // use on this display, as far as the window fits on it.
         if (settings_.screenSet) w = settings_.width, h = settings_.height;
         screen_.width = w;
         screen_.height = h;
-        int factor = 1;
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
-            factor = std::max(1, std::min(usable.w / (2 * w), usable.h / (2 * h)));
-        window_ = SDL_CreateWindow("Lumivar", x, y, w * factor, h * factor, SDL_WINDOW_SHOWN);
+        SDL_Rect bounds{0, 0, w, h}, usable{0, 0, w, h};
+        SDL_GetDisplayBounds(0, &bounds);
+        SDL_GetDisplayUsableBounds(0, &usable);
+        const int factor = sdl::WindowScale(w, h, settings_.scale, bounds.h, usable.w, usable.h);
+        // -window can be resized: the screen is then scaled to fill it, at its own aspect.
+        const Uint32 resizable = settings_.windowed && !settings_.configure ? SDL_WINDOW_RESIZABLE : 0;
+        window_ = SDL_CreateWindow("Lumivar", x, y, w * factor, h * factor, SDL_WINDOW_SHOWN | resizable);
     } else {
         // Run mode: one borderless window over the bounding box of every display.
         SDL_Rect all{};
@@ -256,8 +318,7 @@ bool SdlBackend::MakeWindow(std::string* error) {
         // A single display: let the window manager treat the window as full-screen. On X11
         // it is asked directly: SDL would wait 100 ms for a window manager that may not be there.
         if (count == 1 && !x11_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        screen_.width = settings_.screenSet ? settings_.width : w;
-        screen_.height = settings_.screenSet ? settings_.height : h;
+        divide(w, h);
         window_ = SDL_CreateWindow("Lumivar", x, y, w, h, flags);
         if (window_ && count == 1 && x11_) sdl::AskForFullScreen(window_);
     }
@@ -277,8 +338,13 @@ bool SdlBackend::AttachPresenter(std::string* error) {
     if (!presenter_) return false;
     const int w = presenter_->Width(), h = presenter_->Height();
     Viewport view{0, 0, w, h};
-    if (view.width != screen_.width || view.height != screen_.height)
+    const int wholeWidth = screen_.width * wholeFactor_, wholeHeight = screen_.height * wholeFactor_;
+    if (wholeFactor_ > 0 && wholeWidth <= w && wholeHeight <= h) {
+        // Each screen pixel a square of whole host pixels, centred; what the division left over is black.
+        view = Viewport{(w - wholeWidth) / 2, (h - wholeHeight) / 2, wholeWidth, wholeHeight};
+    } else if (view.width != screen_.width || view.height != screen_.height) {
         view = FitAspect(screen_.width, screen_.height, w, h);
+    }
     scaler_.Configure(screen_.width, screen_.height, view);
     surfaceLost_ = false;
     redrawAll_ = true;
@@ -292,7 +358,7 @@ void SdlBackend::CursorPosition(int* x, int* y) {
     int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     int wx = originX_, wy = originY_;
-    if (settings_.configure) SDL_GetWindowPosition(window_, &wx, &wy);
+    if (settings_.configure || settings_.windowed) SDL_GetWindowPosition(window_, &wx, &wy);
     MapPoint(gx - wx, gy - wy, x, y);
 }
 
@@ -372,7 +438,8 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent* event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     // A daemon's window is the daemon's to close.
                     if (foreign_) return false;
-                    event->type = T::Close;
+                    // Closing the window of a run in a window (-window) ends the run, as a signal does.
+                    event->type = settings_.windowed && !settings_.configure ? T::Quit : T::Close;
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED: redrawAll_ = true; return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceLost_ = true; return false;
@@ -484,8 +551,23 @@ void SdlBackend::Present(const Frame& frame) {
     if (frame.indexed && !frame.palette) return;
     if (recorder_) recorder_->Take(frame, SDL_GetTicks64() - recordStart_);
     const bool all = frame.full || redrawAll_;
-    presenter_->Show(frame, scaler_, frame.dirty, all ? 0 : frame.dirtyCount, all);
+    const size_t count = all ? 0 : frame.dirtyCount;
+    presenter_->Show(frame, scaler_, frame.dirty, count, all, settings_.showFps ? FpsOverlay(frame, all) : nullptr);
     if (all) redrawAll_ = false;
+}
+
+const sdl::Overlay* SdlBackend::FpsOverlay(const Frame& frame, bool all) {
+    // The figures count the frames that showed a change of the scene; a frame
+    // presented only for the overlay's sake is not one of them.
+    if (all || frame.dirtyCount > 0) fpsMeter_.CountFrame();
+    const bool taken = fpsMeter_.Update(MonotonicNs(), ProcessCpuNs());
+    bool changed = false;
+    if (taken || fpsOverlay_.pixels == nullptr || all) {
+        changed = fpsPicture_.Draw(fpsMeter_.Figures(), presenter_->Width(), presenter_->Height());
+        fpsOverlay_ = sdl::Overlay{fpsPicture_.Box(), fpsPicture_.Pixels(), false};
+    }
+    fpsOverlay_.changed = changed;
+    return &fpsOverlay_;
 }
 
 void SdlBackend::SetCursor(CursorShape shape, bool visible) {
@@ -509,8 +591,9 @@ void SdlBackend::SetCursor(CursorShape shape, bool visible) {
 }
 
 void SdlBackend::GrabInput(bool grab) {
-    // Under a daemon the daemon grabs and locks; the saver never does.
-    if (!window_ || foreign_) return;
+    // Under a daemon the daemon grabs and locks; the saver never does. An
+    // ordinary window (-window) is a trial run and leaves the desktop usable.
+    if (!window_ || foreign_ || settings_.windowed) return;
     grabbed_ = grab;
     if (grab) SDL_RaiseWindow(window_);
     SDL_SetWindowGrab(window_, grab ? SDL_TRUE : SDL_FALSE);

@@ -21,10 +21,12 @@ public:
     bool Open(std::string* error);
     int Width() const override { return surface_->w; }
     int Height() const override { return surface_->h; }
-    void Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all) override;
+    void Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all,
+              const Overlay* overlay) override;
 
 private:
     void ConvertRect(const Frame& frame, const NearestScaler& scaler, const Rect& r);
+    void PutOverlay(const Overlay& overlay, bool all);
 
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;  // the window's, owned by SDL
@@ -74,7 +76,7 @@ void SurfacePresenter::ConvertRect(const Frame& frame, const NearestScaler& scal
 }
 
 void SurfacePresenter::Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count,
-                            bool all) {
+                            bool all, const Overlay* overlay) {
     updated_.clear();
     bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
     if (all) {
@@ -90,12 +92,31 @@ void SurfacePresenter::Show(const Frame& frame, const NearestScaler& scaler, con
             if (r.right > r.left && r.bottom > r.top) ConvertRect(frame, scaler, r);
         }
     }
+    if (overlay) PutOverlay(*overlay, all);
     if (locked) SDL_UnlockSurface(surface_);
     if (all) {
         SDL_UpdateWindowSurface(window_);
     } else if (!updated_.empty()) {
         SDL_UpdateWindowSurfaceRects(window_, updated_.data(), int(updated_.size()));
     }
+}
+
+void SurfacePresenter::PutOverlay(const Overlay& overlay, bool all) {
+    // Drawn again over whatever of the frame was just put where it stands, and when it changed.
+    const Rect at = Meet(overlay.at, Rect{0, 0, surface_->w, surface_->h});
+    if (Empty(at)) return;
+    bool due = all || overlay.changed;
+    for (const SDL_Rect& u : updated_) due = due || !Empty(Meet(at, Rect{u.x, u.y, u.x + u.w, u.y + u.h}));
+    if (!due) return;
+    SDL_Surface* target = shadow_ ? shadow_ : surface_;
+    auto* pixels = static_cast<uint8_t*>(target->pixels) + size_t(at.top) * size_t(target->pitch) + size_t(at.left) * 4;
+    CopyOverlay(overlay, at, pixels, size_t(target->pitch), alphaMask_);
+    SDL_Rect s{at.left, at.top, at.right - at.left, at.bottom - at.top};
+    if (shadow_) {
+        SDL_Rect d = s;
+        SDL_BlitSurface(shadow_, &s, surface_, &d);
+    }
+    updated_.push_back(s);
 }
 
 }  // namespace

@@ -67,11 +67,13 @@ public:
     bool Open(SDL_Window* window, std::string* why);
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    void Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all) override;
+    void Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all,
+              const Overlay* overlay) override;
 
 private:
     bool AttachShared();
-    void Send(const Frame& frame, const NearestScaler& scaler, const Rect& source);
+    void Send(const Frame& frame, const NearestScaler& scaler, const Rect& source, const Overlay* overlay);
+    void PutOverlay(const Overlay& overlay);
     uint8_t* Reserve(size_t bytes);
     void Settle(int half);
     void Put(const Rect& out, uint8_t* pixels);
@@ -234,7 +236,8 @@ void X11Presenter::Put(const Rect& out, uint8_t* pixels) {
     }
 }
 
-void X11Presenter::Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all) {
+void X11Presenter::Show(const Frame& frame, const NearestScaler& scaler, const Rect* rects, size_t count, bool all,
+                        const Overlay* overlay) {
     const Rect whole{0, 0, frame.width, frame.height};
     if (all) {
         rects = &whole;
@@ -267,7 +270,11 @@ void X11Presenter::Show(const Frame& frame, const NearestScaler& scaler, const R
                                              : scaler.MapRect(Rect{r.left, top, r.right, bottom});
                 out = Rect{std::max(out.left, 0), std::max(out.top, 0), std::min(out.right, width_),
                            std::min(out.bottom, height_)};
-                if (out.right > out.left && out.bottom > out.top) {
+                if (overlay && !Empty(Meet(out, overlay->at))) {
+                    // A band under the overlay is sent with the overlay in it, so the
+                    // window never shows the band without it.
+                    Send(frame, scaler, Rect{r.left, top, r.right, bottom}, overlay);
+                } else if (out.right > out.left && out.bottom > out.top) {
                     if (foreground_ != (colour | orMask_)) {
                         foreground_ = colour | orMask_;
                         XSetForeground(dpy_, gc_, foreground_);
@@ -277,15 +284,17 @@ void X11Presenter::Show(const Frame& frame, const NearestScaler& scaler, const R
                 }
             } else {
                 while (bottom < r.bottom && !UniformRow(frame, bottom, r.left, r.right, &next)) ++bottom;
-                Send(frame, scaler, Rect{r.left, top, r.right, bottom});
+                Send(frame, scaler, Rect{r.left, top, r.right, bottom}, overlay);
             }
             top = bottom;
         }
     }
+    // After a whole frame (whose border may run under it) or a change of its own, the overlay itself.
+    if (overlay && (all || overlay->changed)) PutOverlay(*overlay);
     XFlush(dpy_);
 }
 
-void X11Presenter::Send(const Frame& frame, const NearestScaler& scaler, const Rect& source) {
+void X11Presenter::Send(const Frame& frame, const NearestScaler& scaler, const Rect& source, const Overlay* overlay) {
     const bool identity = scaler.Identity();
     Rect out = identity ? source : scaler.MapRect(source);
     out = Rect{std::max(out.left, 0), std::max(out.top, 0), std::min(out.right, width_), std::min(out.bottom, height_)};
@@ -296,6 +305,17 @@ void X11Presenter::Send(const Frame& frame, const NearestScaler& scaler, const R
             ConvertFrameRectTo(frame, s, p, pitch, orMask_);
         else
             scaler.ScaleInto(frame, s, p, pitch, orMask_);
+        if (overlay) CopyOverlay(*overlay, s, p, pitch, orMask_);
+        Put(s, p);
+    });
+}
+
+void X11Presenter::PutOverlay(const Overlay& overlay) {
+    const Rect at = Meet(overlay.at, Rect{0, 0, width_, height_});
+    ForEachStrip(at, kStagingHalfBytes, [&](const Rect& s) {
+        const size_t pitch = size_t(s.right - s.left) * 4;
+        uint8_t* p = Reserve(pitch * size_t(s.bottom - s.top));
+        CopyOverlay(overlay, s, p, pitch, orMask_);
         Put(s, p);
     });
 }

@@ -56,9 +56,8 @@ LRESULT ControlCursor(HWND hwnd, LPARAM lParam, LPCSTR shape) {
 }
 
 void Repaint(HWND hwnd) {
-    if (!IsWindowVisible(hwnd)) return;
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    // The queue paints it, after whatever the windows it lies in have pending.
+    if (IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 int FontHeight(HFONT font) {

@@ -39,7 +39,7 @@ HFONT ControlFont(HFONT chosen);
 void NotifyParent(HWND hwnd, WORD code);
 // WM_SETCURSOR of a control: its shape over the client area, else the default handling.
 LRESULT ControlCursor(HWND hwnd, LPARAM lParam, LPCSTR shape);
-// Has the control painted again now.
+// Has the control painted again (when the queue next paints).
 void Repaint(HWND hwnd);
 // The height of a font's character cell, in pixels.
 int FontHeight(HFONT font);
@@ -48,10 +48,14 @@ int FontHeight(HFONT font);
 // wiped; for tests that check nothing typed stays in freed memory. Null: none.
 extern void (*g_editFreeHook)(const char* block, size_t size);
 
-// The caret around painting (user/caret.cpp): hidden while its window paints, shown after.
+// The caret around painting (user/caret.cpp): hidden while a window paints over it, shown after.
 void CaretBeforePaint(HWND hwnd);
 void CaretAfterPaint(HWND hwnd);
 // Forgets the caret without drawing (shutdown).
 void ResetCaret();
+// Takes the caret's pixels off the screen for a moment, its blink untouched:
+// true when it was on. CaretPutBack draws it again.
+bool CaretTakeOff();
+void CaretPutBack();
 
 }  // namespace lv::platform
