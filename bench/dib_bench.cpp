@@ -2,8 +2,9 @@
 // a packed DIB, its palette made, and its top-left part painted on a 1920 x 1080
 // palette screen (offscreen platform). Beside it, in the same run, the peer:
 // SDL's own SDL_LoadBMP of the same file and SDL_BlitSurface to an 8-bit surface
-// of the same size; and the limit: a bare read of the file's bytes. The ratios
-// to both, from CPU time, are printed at the end.
+// of the same size; and the limit: a bare read of the file's bytes into a
+// buffer used before, and into memory obtained for it. The ratios to each,
+// from CPU time, are printed at the end.
 // Then the same for a picture in direct colour: a 1920 x 1080 24-bit photo-like
 // bitmap file read, a palette fitted to its pixels and the picture diffused
 // onto it on the palette screen, beside SDL loading the same file and
@@ -11,6 +12,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "image/dib.h"
 #include "image/picture_builder.h"
 #include "internal.h"
+#include "kernel/memory_heaps.h"
 #include "support/lvtest.h"
 #include "shell/shell.h"
 #include "winapi.h"
@@ -137,6 +140,33 @@ void BM_Limit_ReadFileBytes(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
 }
 
+// The same read into memory obtained for it, as any loader that keeps the
+// file must, and as the platform's heap obtains a block this large (huge
+// pages, zeroed by the kernel on first touch). The read above reuses one
+// buffer whose pages are already there, and is the lower limit.
+void BM_Limit_ReadFileIntoNewMemory(benchmark::State& state) {
+    const size_t size = std::filesystem::file_size(g_hostPath);
+    for (auto _ : state) {
+        size_t length = 0;
+        uint8_t* buffer = lv::platform::MapZeroBytes(size, &length);
+        if (!buffer) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        int fd = open(g_hostPath.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = read(fd, buffer + done, size - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        close(fd);
+        benchmark::DoNotOptimize(buffer);
+        munmap(buffer, length);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
 // Prints as usual and keeps each benchmark's CPU time per iteration for the
 // ratios: on a shared machine wall time counts the waits for a core too.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -190,6 +220,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Lumivar_ReadPaletteAndPaint", BM_Lumivar_ReadPaletteAndPaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sdl_LoadBmpAndBlit", BM_Sdl_LoadBmpAndBlit)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Limit_ReadFileBytes", BM_Limit_ReadFileBytes)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Limit_ReadFileIntoNewMemory", BM_Limit_ReadFileIntoNewMemory)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Lumivar_Direct24_ReadFitAndPaint", BM_Lumivar_Direct24_ReadFitAndPaint)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sdl_Direct24_LoadBmpAndBlit", BM_Sdl_Direct24_LoadBmpAndBlit)
@@ -206,6 +238,8 @@ int main(int argc, char** argv) {
             std::printf("lumivar / SDL load+blit: %.2f\n", ours / t["Sdl_LoadBmpAndBlit"]);
         if (t.count("Limit_ReadFileBytes"))
             std::printf("lumivar / bare read:     %.2f\n", ours / t["Limit_ReadFileBytes"]);
+        if (t.count("Limit_ReadFileIntoNewMemory"))
+            std::printf("lumivar / read into new memory: %.2f\n", ours / t["Limit_ReadFileIntoNewMemory"]);
     }
     if (t.count("Lumivar_Direct24_ReadFitAndPaint") && t.count("Sdl_Direct24_LoadBmpAndBlit"))
         std::printf("24-bit: lumivar (fit + diffuse) / SDL load+blit: %.2f\n",

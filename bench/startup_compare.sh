@@ -12,12 +12,12 @@
 # counts the waits for a core too).
 #
 # Usage: bench/startup_compare.sh [build dir] [runs]
-#   LUMIVAR_BENCH_DISPLAY=76   the X display number used
+#   LUMIVAR_BENCH_DISPLAY=76   the X display number used (default: a free one)
 set -euo pipefail
 
 build=${1:-build}
 runs=${2:-7}
-display=${LUMIVAR_BENCH_DISPLAY:-76}
+display=${LUMIVAR_BENCH_DISPLAY:-}
 lumivar=$build/lumivar
 probe=$build/first_frame
 swirl=/usr/libexec/xscreensaver/swirl
@@ -27,11 +27,11 @@ swirl=/usr/libexec/xscreensaver/swirl
 [ -x "$swirl" ] || { echo "swirl is missing: install the xscreensaver-data package" >&2; exit 77; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing: install the xvfb package" >&2; exit 77; }
 
+source "$(dirname "$0")/../tools/xvfb-lib.sh"
 work=$(mktemp -d /tmp/lumivar-start.XXXXXX)
-Xvfb ":$display" -ac -noreset -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do DISPLAY=:$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb 1920x1080x24 "${display:+:$display}" || exit 1
+display=${xvfb_display#:}
 mkdir -p "$work/windows"
 
 # time NAME FIELD [--settle MS] -- COMMAND...: one run; appends "NAME ms".

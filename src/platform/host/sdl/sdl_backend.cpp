@@ -3,9 +3,13 @@
 // keyboard and mouse, time, cursor and the tone.
 #include <SDL.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
+#include <utility>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -188,7 +192,34 @@ bool SdlBackend::StartVideo(std::string* error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (!probe.Open("", error)) return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL's X11 start-up prepares for typed text whether or not any comes: it opens an
+    // X input method, which in the user's locale first parses that locale's compose
+    // table (5,700 lines for UTF-8 locales, about half the instructions from exec to the
+    // first frame), and connects to the session bus for IBus, which without a session
+    // bus address makes libdbus fork and search the PATH for dbus-launch. In a daemon's
+    // window every key and character belongs to the daemon: there the input method is
+    // opened in the C locale (SDL restores the program's own locale after opening it)
+    // and no bus is looked for. Elsewhere the saver never launches a session bus that
+    // is not there already.
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    auto setForInit = [&saved](const char* name, const char* value) {
+        const char* old = SDL_getenv(name);
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        SDL_setenv(name, value, 1);
+    };
+    constexpr const char* kNoBus = "unix:path=/dev/null";
+    if (settings_.embedded) {
+        setForInit("LC_ALL", "C");
+        setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    } else if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    }
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    for (const auto& [name, value] : saved) {
+        if (value) SDL_setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    if (started != 0) {
         if (xByName)
             *error = "cannot use the X display '" + sdl::EffectiveDisplayName("") + "': SDL: " + SDL_GetError();
         else if (asked)
