@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi/entry_tiles.h"
-#include "handles.h"
+#include "kernel/handles.h"
 #include "host/host.h"
 #include "winapi.h"
 
@@ -264,7 +264,7 @@ struct GdiState;          // gdi/gdi_private.h
 class ColorMatcher;       // gdi/color_matcher.h
 }  // namespace gdi
 struct ModuleResources;   // kernel/module_resources.h
-struct SystemIcons;       // system_icons.h
+struct SystemIcons;       // user/system_icons.h
 
 struct PlatformState {
     PlatformState();
@@ -366,7 +366,7 @@ extern PlatformState* g_platformState;
 inline PlatformState& P() { return g_platformState ? *g_platformState : CreatePlatformState(); }
 
 // ---------------------------------------------------------------------------
-// Start-up and shutdown (runtime.cpp)
+// Start-up and shutdown (start/runtime.cpp)
 
 // Reads the LUMIVAR_ variables; false with a one-line message naming the bad one.
 bool ReadSettings(host::Settings* settings, std::string* error);
@@ -524,12 +524,12 @@ bool TakesInput(HWND hwnd);
 // (next in the queue, if it is that); false when the message goes nowhere.
 bool RedirectStaleInput(QueuedMessage* m, QueuedMessage* next);
 
-// Cursor (cursor.cpp)
+// Cursor (user/cursor.cpp)
 // Tells the host how the cursor should look now, when that changed.
 void UpdateHostCursor();
 void ResetCursor();
 
-// Runtime (runtime.cpp)
+// Runtime (start/runtime.cpp)
 // Ends the program at once and cleanly: the host restored, the exit code given.
 [[noreturn]] void QuitProgram(int exitCode);
 

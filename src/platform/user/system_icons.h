@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "handles.h"
+#include "kernel/handles.h"
 #include "icon_art.h"
 #include "winapi.h"
 

@@ -23,7 +23,7 @@
 #include "gdi/gdi_private.h"
 #include "kernel/memory_heaps.h"
 #include "kernel/module_resources.h"
-#include "system_icons.h"
+#include "user/system_icons.h"
 #include "user/farptr.h"
 #include "user/farptr_table.h"
 
