@@ -116,8 +116,14 @@ for command in "lumivar --root" "lumivar --root --image .random." "lumivar --roo
   "lumivar --root --fps"; do
   settings "$command"
   if [ "$command" = "lumivar --root --image .random." ]; then
-    sleep 1 # let the preview draw before the picture is taken
-    DISPLAY=$xvfb_display xwd -root -silent | convert xwd:- "$work/settings.png"
+    # The picture, for looking at, once the preview is drawing: two shots differ.
+    DISPLAY=$xvfb_display xwd -root -silent >"$work/before.xwd"
+    for ((i = 0; i < 100; i++)); do
+      DISPLAY=$xvfb_display xwd -root -silent >"$work/now.xwd"
+      cmp -s "$work/before.xwd" "$work/now.xwd" || break
+      sleep 0.1
+    done
+    convert "xwd:$work/now.xwd" "$work/settings.png"
   fi
   stop_settings
   if ! grep -qF "reading $xml" "$work/settings.log"; then
