@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/password.h"
+#include "support/golden.h"
 #include "support/lvtest.h"
 
 namespace {
@@ -61,16 +62,7 @@ TEST_P(DialogPictures, LookAsStored) {
     ASSERT_EQ(r.exitCode, 3) << r.err;
 
     const std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/e2e/golden/" + c.name + ".png";
-    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        lvtest::WriteFile(golden, lvtest::ReadFile(shot));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    lvtest::Picture stored, drawn;
-    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
-    ASSERT_TRUE(lvtest::ReadPicture(shot, &drawn)) << shot;
-    ASSERT_EQ(stored.width, drawn.width);
-    ASSERT_EQ(stored.height, drawn.height);
-    EXPECT_TRUE(stored.rgb == drawn.rgb) << "differs from " << golden << "; see " << shot;
+    lvtest::ExpectSameAsGolden(shot, golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 
 #include "image/bmp_builder.h"
 #include "image/picture_builder.h"
+#include "support/golden.h"
 #include "support/lvtest.h"
 
 namespace {
@@ -270,16 +271,7 @@ TEST_P(DirectColourPictures, LookAsStored) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string shot = run.dir + "/shot.png";
     const std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/image/golden/" + c.name + ".png";
-    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        lvtest::WriteFile(golden, lvtest::ReadFile(shot));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    lvtest::Picture stored, drawn;
-    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
-    ASSERT_TRUE(lvtest::ReadPicture(shot, &drawn)) << shot;
-    ASSERT_EQ(stored.width, drawn.width);
-    ASSERT_EQ(stored.height, drawn.height);
-    EXPECT_TRUE(stored.rgb == drawn.rgb) << "differs from " << golden << "; see " << shot;
+    lvtest::ExpectSameAsGolden(shot, golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DirectColourPictures,

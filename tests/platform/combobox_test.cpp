@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/offscreen/png_writer.h"
+#include "support/golden.h"
 #include "lists_fixture.h"
 
 namespace {
@@ -238,16 +239,7 @@ TEST_F(ComboBoxTest, ListControlsLookAsStored) {
     std::string error;
     ASSERT_TRUE(lv::host::WritePng(lv::platform::CurrentFrame(false), path, &error)) << error;
     std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/platform/golden/lists.png";
-    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        lvtest::WriteFile(golden, lvtest::ReadFile(path));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    lvtest::Picture stored, now;
-    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
-    ASSERT_TRUE(lvtest::ReadPicture(path, &now));
-    ASSERT_EQ(stored.width, now.width);
-    ASSERT_EQ(stored.height, now.height);
-    EXPECT_TRUE(stored.rgb == now.rgb) << "differs from " << golden << "; see " << path;
+    lvtest::ExpectSameAsGolden(path, golden);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "gdi_fixture.h"
 #include "host/offscreen/png_writer.h"
+#include "support/golden.h"
 #include "user/controls/controls.h"
 
 namespace {
@@ -588,16 +589,7 @@ TEST_F(ControlsTest, LooksAsStored) {
     std::string error;
     ASSERT_TRUE(lv::host::WritePng(lv::platform::CurrentFrame(false), path, &error)) << error;
     std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/platform/golden/controls.png";
-    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        lvtest::WriteFile(golden, lvtest::ReadFile(path));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    lvtest::Picture stored, now;
-    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
-    ASSERT_TRUE(lvtest::ReadPicture(path, &now));
-    ASSERT_EQ(stored.width, now.width);
-    ASSERT_EQ(stored.height, now.height);
-    EXPECT_TRUE(stored.rgb == now.rgb) << "differs from " << golden << "; see " << path;
+    lvtest::ExpectSameAsGolden(path, golden);
 }
 
 }  // namespace

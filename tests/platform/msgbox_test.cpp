@@ -10,6 +10,7 @@
 #include "dialog_template_builder.h"
 #include "host/offscreen/png_writer.h"
 #include "internal.h"
+#include "support/golden.h"
 #include "support/lvtest.h"
 #include "winapi.h"
 
@@ -320,15 +321,7 @@ TEST(MessageBoxPicture, LooksAsStored) {
     lvtest::Picture shot;
     ASSERT_TRUE(lvtest::ReadPicture(g_shot, &shot));
     const std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/platform/golden/msgbox_hand.png";
-    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        lvtest::WriteFile(golden, lvtest::ReadFile(g_shot));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    lvtest::Picture stored;
-    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
-    ASSERT_EQ(stored.width, shot.width);
-    ASSERT_EQ(stored.height, shot.height);
-    EXPECT_TRUE(stored.rgb == shot.rgb) << "differs from " << golden << "; see " << g_shot;
+    lvtest::ExpectSameAsGolden(g_shot, golden);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/offscreen/png_writer.h"
+#include "support/golden.h"
 #include "internal.h"
 #include "support/lvtest.h"
 #include "winapi.h"
@@ -100,15 +101,7 @@ TEST(TextSampleTest, LooksAsStoredInBothDisplayModes) {
         }
     EXPECT_EQ(outside, 0);
     std::string golden = std::string(LUMIVAR_SOURCE_DIR) + "/tests/platform/golden/text_sample.png";
-    if (const char* update = std::getenv("LUMIVAR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        lvtest::WriteFile(golden, lvtest::ReadFile(dir + "/palette.png"));
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    lvtest::Picture stored;
-    ASSERT_TRUE(lvtest::ReadPicture(golden, &stored)) << golden;
-    ASSERT_EQ(stored.width, palette.width);
-    ASSERT_EQ(stored.height, palette.height);
-    EXPECT_TRUE(stored.rgb == palette.rgb) << "differs from " << golden << "; see " << dir << "/palette.png";
+    lvtest::ExpectSameAsGolden(dir + "/palette.png", golden);
 }
 
 }  // namespace
