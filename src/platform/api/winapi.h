@@ -60,12 +60,21 @@ struct LvHandle {
 
     constexpr explicit operator WORD() const { return value; }
     constexpr explicit operator bool() const { return value != 0; }
+    // The constraints leave out the conversion of HANDLE and HGDIOBJ to
+    // themselves; clang still warns of it for those two kinds.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wclass-conversion"
+#endif
     template <class K = Kind>
         requires(!std::is_same_v<K, LvAnyHandle>)
     constexpr operator LvHandle<LvAnyHandle>() const { return LvHandle<LvAnyHandle>(int(value)); }
     template <class K = Kind>
         requires(K::gdi)
     constexpr operator LvHandle<LvGdiHandle>() const { return LvHandle<LvGdiHandle>(int(value)); }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     friend constexpr bool operator==(LvHandle a, LvHandle b) { return a.value == b.value; }
     friend constexpr bool operator<(LvHandle a, LvHandle b) { return a.value < b.value; }
