@@ -58,7 +58,10 @@ for ((r = 0; r < runs; r++)); do
   time_it swirl-root first -- "$swirl" -root
   time_it lumivar-setup settled --settle 300 -- "$lumivar" -c
 done
-awk '
+# Prints min and median of each case in a results file, with the ratio of
+# each lumivar case to its swirl peer.
+summarise() {
+  awk '
   function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t } }
   function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
   { n[$1]++; v[$1, n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
@@ -77,25 +80,8 @@ awk '
       if (c == "lumivar-setup") printf "   (Setup on screen)"
       printf "\n"
     }
-  }' title="exec to first frame, wall ms (1920x1080 Xvfb, no window manager):" "$work/results"
-awk '
-  function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t } }
-  function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
-  { n[$1]++; v[$1, n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
-  END {
-    for (i = 1; i <= k; i++) {
-      c = order[i]; m = n[c]
-      for (j = 1; j <= m; j++) a[j] = v[c, j]
-      sort(a, m); lo[c] = a[1]; med[c] = median(a, m)
-    }
-    printf "%s\n", title
-    for (i = 1; i <= k; i++) {
-      c = order[i]
-      printf "  %-14s min %7.1f  median %7.1f", c, lo[c], med[c]
-      if (c == "lumivar" && med["swirl"] > 0) printf "   / swirl %.2f", med[c] / med["swirl"]
-      if (c == "lumivar-root" && med["swirl-root"] > 0) printf "   / swirl -root %.2f", med[c] / med["swirl-root"]
-      if (c == "lumivar-setup") printf "   (Setup on screen)"
-      printf "\n"
-    }
-  }' title="CPU time used by the first frame, ms (all threads):" "$work/cpu"
+  }' title="$1" "$2"
+}
+summarise "exec to first frame, wall ms (1920x1080 Xvfb, no window manager):" "$work/results"
+summarise "CPU time used by the first frame, ms (all threads):" "$work/cpu"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
