@@ -12,12 +12,12 @@ using scenetest::ToolRun;
 
 std::string Photo(const std::string& dir, int w = 2000, int h = 1500) {
     std::string jpg = dir + "/photo.jpg";
-    scenetest::PictureSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colour = [](int x, int y) { return uint32_t(x * 0x010203 + y * 0x030201) & 0xFFFFFF; };
-    spec.orientation = 6;
-    scenetest::WritePicture(jpg, spec);
+    scenetest::PictureRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.colour = [](int x, int y) { return uint32_t(x * 0x010203 + y * 0x030201) & 0xFFFFFF; };
+    recipe.orientation = 6;
+    scenetest::WritePicture(jpg, recipe);
     return jpg;
 }
 

@@ -12,7 +12,7 @@
 
 namespace scenetest {
 
-struct PictureSpec {
+struct PictureRecipe {
     int width = 64, height = 48;                      // as drawn, upright
     std::function<uint32_t(int, int)> colour;         // 0x00RRGGBB
     std::function<uint8_t(int, int)> alpha;           // null: opaque
@@ -24,7 +24,7 @@ struct PictureSpec {
 
 // Writes the picture; the format follows the file's name (.jpg, .png, .gif,
 // .webp, .tif). A failure is a test failure.
-void WritePicture(const std::string& path, const PictureSpec& spec);
+void WritePicture(const std::string& path, const PictureRecipe& recipe);
 
 // Four quadrants, each its own colour: which way up a picture came out shows
 // in where each colour is.

@@ -14,7 +14,7 @@
 
 namespace {
 
-using scenetest::PictureSpec;
+using scenetest::PictureRecipe;
 using scenetest::ToolTest;
 
 // A picture as the saver reads it from a still image or a scene file: its
@@ -59,7 +59,7 @@ SaverPicture ReadThroughSaver(const std::string& path, bool scene) {
 struct PictureCase {
     const char* name;
     const char* file;         // its extension picks the format
-    PictureSpec spec;
+    PictureRecipe recipe;
     int spriteW, spriteH;     // what make chooses by default
     int stillW, stillH;       // what still chooses by default
     enum Check { kQuadrants, kTransparentLeft, kGrey } check = kQuadrants;
@@ -68,8 +68,8 @@ struct PictureCase {
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
-PictureSpec Spec(int w, int h, int orientation = 1, const char* options = "") {
-    PictureSpec s;
+PictureRecipe Recipe(int w, int h, int orientation = 1, const char* options = "") {
+    PictureRecipe s;
     s.width = w;
     s.height = h;
     s.colour = scenetest::Quadrants(w, h);
@@ -78,33 +78,33 @@ PictureSpec Spec(int w, int h, int orientation = 1, const char* options = "") {
     return s;
 }
 
-PictureSpec LeftTransparent(PictureSpec s) {
+PictureRecipe LeftTransparent(PictureRecipe s) {
     int w = s.width;
     s.alpha = [w](int x, int) { return uint8_t(x < w / 2 ? 0 : 255); };
     return s;
 }
 
 std::vector<PictureCase> Cases() {
-    PictureSpec deep = LeftTransparent(Spec(64, 48));
+    PictureRecipe deep = LeftTransparent(Recipe(64, 48));
     deep.sixteenBits = true;
-    PictureSpec grey = Spec(64, 48);
+    PictureRecipe grey = Recipe(64, 48);
     grey.grey = true;
     grey.colour = [](int x, int) { return uint32_t(x * 4) << 8; };
     return {
-        {"jpeg_upright", "photo.jpg", Spec(400, 300, 1, "[Q=95]"), 160, 120, 400, 300},
-        {"jpeg_turned_right", "photo.jpg", Spec(400, 300, 6, "[Q=95]"), 160, 120, 400, 300},
-        {"jpeg_upside_down", "photo.jpg", Spec(400, 300, 3, "[Q=95]"), 160, 120, 400, 300},
-        {"jpeg_portrait_turned_left", "photo.jpg", Spec(300, 400, 8, "[Q=95]"), 90, 120, 300, 400},
-        {"jpeg_mirrored", "photo.jpg", Spec(400, 300, 2, "[Q=95]"), 160, 120, 400, 300},
-        {"jpeg_camera_size", "photo.jpg", Spec(2000, 1500, 6, "[Q=90]"), 160, 120, 640, 480},
-        {"tiff_turned_right", "scan.tif", Spec(200, 100, 6), 160, 80, 200, 100},
-        {"webp_lossless", "web.webp", Spec(300, 200, 1, "[lossless]"), 160, 107, 300, 200},
-        {"png_large", "big.png", Spec(2000, 1000), 160, 80, 640, 320},
+        {"jpeg_upright", "photo.jpg", Recipe(400, 300, 1, "[Q=95]"), 160, 120, 400, 300},
+        {"jpeg_turned_right", "photo.jpg", Recipe(400, 300, 6, "[Q=95]"), 160, 120, 400, 300},
+        {"jpeg_upside_down", "photo.jpg", Recipe(400, 300, 3, "[Q=95]"), 160, 120, 400, 300},
+        {"jpeg_portrait_turned_left", "photo.jpg", Recipe(300, 400, 8, "[Q=95]"), 90, 120, 300, 400},
+        {"jpeg_mirrored", "photo.jpg", Recipe(400, 300, 2, "[Q=95]"), 160, 120, 400, 300},
+        {"jpeg_camera_size", "photo.jpg", Recipe(2000, 1500, 6, "[Q=90]"), 160, 120, 640, 480},
+        {"tiff_turned_right", "scan.tif", Recipe(200, 100, 6), 160, 80, 200, 100},
+        {"webp_lossless", "web.webp", Recipe(300, 200, 1, "[lossless]"), 160, 107, 300, 200},
+        {"png_large", "big.png", Recipe(2000, 1000), 160, 80, 640, 320},
         {"png_16_bits_with_transparency", "deep.png", deep, 64, 48, 64, 48, PictureCase::kTransparentLeft},
         {"png_grey", "grey.png", grey, 64, 48, 64, 48, PictureCase::kGrey},
-        {"gif_with_transparency", "anim.gif", LeftTransparent(Spec(64, 48)), 64, 48, 64, 48,
+        {"gif_with_transparency", "anim.gif", LeftTransparent(Recipe(64, 48)), 64, 48, 64, 48,
          PictureCase::kTransparentLeft},
-        {"gif_large", "anim.gif", Spec(800, 600), 160, 120, 640, 480},
+        {"gif_large", "anim.gif", Recipe(800, 600), 160, 120, 640, 480},
     };
 }
 
@@ -145,7 +145,7 @@ void ExpectPicture(const PictureCase& c, const SaverPicture& p, int w, int h) {
 TEST_P(PicturesTest, MakeAndStillWriteWhatTheSaverPlaysTheRightWayUp) {
     const PictureCase& c = GetParam();
     const std::string picture = dir_ + "/" + c.file;
-    scenetest::WritePicture(picture, c.spec);
+    scenetest::WritePicture(picture, c.recipe);
     const std::string scene = dir_ + "/scene.lmv", still = dir_ + "/still.bmp";
     ASSERT_EQ(scenetool::RunTool({"make", scene, "--image", picture, "--quiet"}), 0);
     ASSERT_EQ(scenetool::RunTool({"still", still, "--image", picture, "--quiet"}), 0);
@@ -186,7 +186,7 @@ TEST_F(ToolTest, BmpPicturesAreReadByTheSaversDecoder) {
         for (int x = 0; x < 1000; ++x) wide.At(x, y) = q(x, y);
     lvtest::WriteFile(dir_ + "/wide.bmp", bmptest::BmpFile(wide));
     ASSERT_EQ(scenetool::RunTool({"make", dir_ + "/wide.lmv", "--image", dir_ + "/wide.bmp", "--quiet"}), 0);
-    PictureCase c{"bmp_wide", "wide.bmp", Spec(1000, 500), 160, 80, 0, 0};
+    PictureCase c{"bmp_wide", "wide.bmp", Recipe(1000, 500), 160, 80, 0, 0};
     ExpectPicture(c, ReadThroughSaver(dir_ + "/wide.lmv", true), 160, 80);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ToolTest, BmpPicturesAreReadByTheSaversDecoder) {
 // picture keeps its size.
 TEST_F(ToolTest, FitScalesUpAndDownKeepingTheShape) {
     const std::string png = dir_ + "/small.png";
-    scenetest::WritePicture(png, Spec(40, 30));
+    scenetest::WritePicture(png, Recipe(40, 30));
     struct {
         std::vector<std::string> fit;
         int w, h;
@@ -203,7 +203,7 @@ TEST_F(ToolTest, FitScalesUpAndDownKeepingTheShape) {
         std::vector<std::string> args{"make", dir_ + "/s.lmv", "--image", png, "--quiet"};
         args.insert(args.end(), f.fit.begin(), f.fit.end());
         ASSERT_EQ(scenetool::RunTool(args), 0);
-        PictureCase c{"fit", "small.png", Spec(40, 30), 0, 0, 0, 0};
+        PictureCase c{"fit", "small.png", Recipe(40, 30), 0, 0, 0, 0};
         ExpectPicture(c, ReadThroughSaver(dir_ + "/s.lmv", true), f.w, f.h);
     }
 }
@@ -215,7 +215,7 @@ TEST_F(ToolTest, FitScalesUpAndDownKeepingTheShape) {
 TEST(PhotoInTheSaver, AJpegPhotoPlaysAsItWasTaken) {
     const std::string dir = lvtest::MakeTempDir();
     const int w = 1600, h = 1200;
-    PictureSpec photo = Spec(w, h, 6, "[Q=92]");
+    PictureRecipe photo = Recipe(w, h, 6, "[Q=92]");
     auto quadrant = scenetest::Quadrants(w, h);
     photo.colour = [=](int x, int y) {
         // The sun: a yellow disc in the top right quarter.

@@ -171,14 +171,14 @@ TEST(ShowCommand, ExitCodeAndJsonFollowTheVerdict) {
 // without fields read from bytes that are no scene file or bitmap.
 TEST(ShowCommand, OtherFormatsAreNamedWithTheCommandsThatTurnThemIntoScenes) {
     const std::string dir = lvtest::MakeTempDir();
-    scenetest::PictureSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.colour = scenetest::Quadrants(64, 48);
+    scenetest::PictureRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 48;
+    recipe.colour = scenetest::Quadrants(64, 48);
     for (const char* file : {"rose.png", "rose.jpg", "rose.gif", "rose.webp", "rose.tif"}) {
         SCOPED_TRACE(file);
         const std::string path = dir + "/" + file;
-        scenetest::WritePicture(path, spec);
+        scenetest::WritePicture(path, recipe);
         const std::string format = std::string(file).substr(5);
         scenetest::ToolRun r = scenetest::RunScene({"show", path});
         EXPECT_EQ(r.exitCode, 1) << r.err;
