@@ -18,7 +18,7 @@ build=(
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
-  xvfb x11-utils x11-apps xdotool imagemagick libxdamage-dev
+  xvfb x11-utils x11-xserver-utils x11-apps xdotool imagemagick libxdamage-dev
   xscreensaver xscreensaver-data desktop-file-utils
   sway grim wtype jq libvips-tools
 )
