@@ -14,13 +14,14 @@
 # Usage: bench/cpu_compare.sh [path/to/lumivar] [seconds] [runs]
 #   LUMIVAR_BENCH_SIZES="1920x1080 3840x2160"  the screens (default both)
 #   LUMIVAR_BENCH_DISPLAY=74                    the first X display number used
+#                                               (default: free ones)
 set -euo pipefail
 
 lumivar=${1:-build/lumivar}
 seconds=${2:-8}
 runs=${3:-3}
 sizes=${LUMIVAR_BENCH_SIZES:-"1920x1080 3840x2160"}
-display_base=${LUMIVAR_BENCH_DISPLAY:-74}
+display_base=${LUMIVAR_BENCH_DISPLAY:-}
 swirl=/usr/libexec/xscreensaver/swirl
 
 if [ ! -x "$swirl" ]; then
@@ -34,10 +35,11 @@ fi
 [ -x "$lumivar" ] || { echo "no lumivar binary at $lumivar" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing: install the xvfb package" >&2; exit 77; }
 
+source "$(dirname "$0")/../tools/xvfb-lib.sh"
+
 work=$(mktemp -d /tmp/lumivar-cpu.XXXXXX)
-xvfb=
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -73,14 +75,14 @@ peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 measure() {
   local name=$1 windir=$2
   shift 2
-  DISPLAY=:$display LUMIVAR_WINDIR="$windir" "$@" >/dev/null 2>&1 &
+  DISPLAY=$xvfb_display LUMIVAR_WINDIR="$windir" "$@" >/dev/null 2>&1 &
   local pid=$! p0 x0 p1 x1 hwm
   sleep 1  # past start-up: the figures are of the steady drawing
   p0=$(ticks $pid)
-  x0=$(ticks $xvfb)
+  x0=$(ticks $xvfb_pid)
   sleep "$seconds"
   p1=$(ticks $pid)
-  x1=$(ticks $xvfb)
+  x1=$(ticks $xvfb_pid)
   hwm=$(peak_kib $pid)
   kill -TERM $pid
   wait $pid 2>/dev/null || true
@@ -89,11 +91,14 @@ measure() {
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $runs runs of $seconds s each, cases in turn"
 for size in $sizes; do
-  display=$display_base
-  display_base=$((display_base + 1))
-  Xvfb ":$display" -ac -noreset -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do DISPLAY=:$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  # A free display number unless one is named: a fixed one collides with any
+  # other X server on the machine.
+  display=
+  if [ -n "$display_base" ]; then
+    display=:$display_base
+    display_base=$((display_base + 1))
+  fi
+  start_xvfb "${size}x24" "$display" || exit 1
   : >"$work/results"
   for ((r = 0; r < runs; r++)); do
     measure random "$work/random" "$lumivar" -root
@@ -101,9 +106,7 @@ for size in $sizes; do
     measure cycle-320x240 "$work/cycle" "$lumivar" -root
     measure swirl "$work/random" "$swirl" -root
   done
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null || true
-  xvfb=
+  stop_xvfb
   echo "$size Xvfb (CPU: the program and the X server together, over $seconds s)"
   awk -v hz="$hz" -v s="$seconds" '
     function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t } }
