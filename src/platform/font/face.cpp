@@ -103,10 +103,20 @@ private:
         if (library_) FT_Done_FreeType(library_);
         face_ = nullptr;
         library_ = nullptr;
+        sizeEm_ = 0;
         path_.clear();
     }
 
-    bool SetSize(int em) { return face_ && FT_Set_Pixel_Sizes(face_, 0, FT_UInt(em)) == 0; }
+    // Setting a TrueType face's size makes FreeType run the font's size
+    // program again at the next glyph, so the size is set only when it changes.
+    bool SetSize(int em) {
+        if (!face_) return false;
+        if (em == sizeEm_) return true;
+        sizeEm_ = 0;
+        if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(em)) != 0) return false;
+        sizeEm_ = em;
+        return true;
+    }
 
     void ComputeMetrics(int em, Metrics* m) {
         if (!SetSize(em)) return;
@@ -147,6 +157,7 @@ private:
 
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
+    int sizeEm_ = 0;        // the em size the face is set to, 0 when none
     std::string path_;
     std::string pinned_;    // the face the last Configure asked for ("" for fontconfig's)
     bool pending_ = false;  // Configure was called and the face not yet opened
