@@ -214,6 +214,9 @@ bool SdlBackend::StartVideo(std::string* error) {
     } else if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
         setForInit("DBUS_SESSION_BUS_ADDRESS", kNoBus);
     }
+    // SDL keeps the X error handler it finds and puts it back at its end: it must
+    // be ours, not Xlib's default, which calls exit() (see Close).
+    sdl::InstallX11FailureHandlers();
     const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     for (const auto& [name, value] : saved) {
         if (value) SDL_setenv(name, value->c_str(), 1);
@@ -369,6 +372,7 @@ void SdlBackend::Close() {
     recorder_.reset();
     tone_.Close();
     watch_.Stop();
+    if (x11_) sdl::IgnoreX11ErrorsWhileClosing();
     if (window_) {
         if (!foreign_) {
             SDL_SetWindowKeyboardGrab(window_, SDL_FALSE);

@@ -23,7 +23,14 @@ extern "C" int OnIoError(Display*) {
     Die("lumivar: the connection to the X display was lost; ending\n");
 }
 
+// Set while the backend closes its windows and SDL its connections.
+bool g_closing = false;
+
 extern "C" int OnXError(Display*, XErrorEvent* e) {
+    // A request that crossed a window's end on the way out (SDL wakes its event
+    // wait with a message to its window, which may just have been destroyed)
+    // changes nothing: the program is leaving as it meant to.
+    if (g_closing) return 0;
     char line[160];
     if (e->error_code == BadWindow || e->error_code == BadDrawable)
         std::snprintf(line, sizeof line, "lumivar: the X window 0x%lx is gone; ending\n", e->resourceid);
@@ -43,9 +50,12 @@ extern "C" int OnProbeError(Display*, XErrorEvent*) {
 }  // namespace
 
 void InstallX11FailureHandlers() {
+    g_closing = false;
     XSetIOErrorHandler(OnIoError);
     XSetErrorHandler(OnXError);
 }
+
+void IgnoreX11ErrorsWhileClosing() { g_closing = true; }
 
 X11WindowWatch::~X11WindowWatch() { Stop(); }
 

@@ -13,9 +13,16 @@ namespace lv::host::sdl {
 constexpr int kDisplayLostExitCode = 4;
 
 // Installs, for the whole process, Xlib handlers that end the program on a lost
-// connection or an X error (the window destroyed, a bad window id). Call after SDL
-// has opened its display; safe to call again.
+// connection or an X error (the window destroyed, a bad window id). Call before
+// SDL starts, since SDL puts back the handler it found there before it closes its
+// connections, and again after SDL has opened its display, which replaced it;
+// safe to call again.
 void InstallX11FailureHandlers();
+
+// From now on X errors are ignored: the program is closing its window and SDL
+// its connections. Xlib's default handler would call exit() from inside SDL_Quit,
+// and the exit handlers would close SDL a second time on a half-closed display.
+void IgnoreX11ErrorsWhileClosing();
 
 // Watches another program's window on a connection of its own, so that the
 // saver ends when the window is destroyed even while it draws nothing.
