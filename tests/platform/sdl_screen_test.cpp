@@ -309,8 +309,10 @@ public:
             if (std::system(("xdpyinfo -display :" + std::to_string(n) + " >/dev/null 2>&1").c_str()) == 0) continue;
             pid_t pid = fork();
             if (pid == 0) {
+                // -noreset: the probes of the test and of the saver come and go, and
+                // each last client to leave would reset the server under the next.
                 execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                       "tcp", static_cast<char*>(nullptr));
+                       "tcp", "-noreset", static_cast<char*>(nullptr));
                 _exit(127);
             }
             display_ = ":" + std::to_string(n);
@@ -362,15 +364,19 @@ TEST(SdlDisplayLoss, AKilledServerEndsTheSaverAtOnce) {
     // The saver's window is mapped once its handlers of a lost display are in place
     // (a fixed wait was too short on a loaded machine, where Xlib's own handler
     // then ended the run with 1).
-    ASSERT_TRUE(WaitFor(
+    const bool up = WaitFor(
         [&] {
             return !Shell("DISPLAY=" + server.Display() +
                           " xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null")
                         .empty();
         },
-        10s))
-        << "no saver window";
-    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the saver ended before the server went";
+        10s);
+    int status = 0;
+    const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+    ASSERT_TRUE(up && !ended) << (up ? "" : "no saver window; ")
+                              << (ended ? "the saver ended before the server went, status " + std::to_string(status)
+                                        : std::string("the saver still runs"))
+                              << "; its stderr: " << lvtest::ReadFile(errPath);
     server.Kill();
     auto killed = Clock::now();
     int code = lvtest::WaitLumivar(pid, 30000);
@@ -502,7 +508,8 @@ public:
             const std::string fd = std::to_string(fds[1]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-br"};
+            std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-br",
+                                              "-noreset"};
             words.insert(words.end(), extra.begin(), extra.end());
             if (extra.empty()) words.push_back("-ac");
             std::vector<char*> argv;
