@@ -27,9 +27,8 @@ extern "C" int OnIoError(Display*) {
 bool g_closing = false;
 
 extern "C" int OnXError(Display*, XErrorEvent* e) {
-    // A request that crossed a window's end on the way out (SDL wakes its event
-    // wait with a message to its window, which may just have been destroyed)
-    // changes nothing: the program is leaving as it meant to.
+    // A request that crossed a window's end on the way out (an event sent to a
+    // window just destroyed) changes nothing: the program is leaving as it meant to.
     if (g_closing) return 0;
     char line[160];
     if (e->error_code == BadWindow || e->error_code == BadDrawable)
