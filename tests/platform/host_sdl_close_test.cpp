@@ -4,13 +4,13 @@
 // half-closed display: a saver ended by SIGTERM just as its window went died of
 // a segmentation fault now and then. Closing must end nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "host/host.h"
+#include "support/lvtest.h"
 
 // Xlib's macros (None, Bool, Status) last, after every header they would break.
 #include <SDL.h>
@@ -18,11 +18,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-bool DisplayReachable() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d && std::system("xdpyinfo >/dev/null 2>&1") == 0;
-}
 
 // In a child process, since the X error handlers are the whole process's:
 // opens the backend in an ordinary window, puts a request that the X server
@@ -56,14 +51,11 @@ int OpenSendBadRequestAndClose() {
         backend.reset();
         _exit(0);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return child < 0 ? -1 : lvtest::WaitLumivar(child, 30000);
 }
 
 TEST(SdlBackendClose, AnXErrorThatArrivesWhileClosingEndsNothing) {
-    if (!DisplayReachable()) GTEST_SKIP() << "no X display reachable (set DISPLAY, e.g. under Xvfb)";
+    if (!lvtest::DisplayReachable()) GTEST_SKIP() << "no X display reachable (set DISPLAY, e.g. under Xvfb)";
     // SDL on X11, whatever else the environment offers.
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");

@@ -48,11 +48,6 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-bool DisplayReachable() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d && std::system("xdpyinfo >/dev/null 2>&1") == 0;
-}
-
 // A picture of a window (the root window: the whole screen) as the X server shows it.
 lvtest::Picture Screenshot(const std::string& window = "-root") {
     std::string path = lvtest::MakeTempDir() + "/shot.png";
@@ -112,7 +107,7 @@ bool PictureChanges(const std::string& which, const lvtest::Picture& before) {
 class SdlScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DisplayReachable()) GTEST_SKIP() << "no X display reachable (set DISPLAY, e.g. under Xvfb)";
+        if (!lvtest::DisplayReachable()) GTEST_SKIP() << "no X display reachable (set DISPLAY, e.g. under Xvfb)";
         lock_ = open("/tmp/lumivar-x-display-tests.lock", O_CREAT | O_RDWR, 0666);
         ASSERT_GE(lock_, 0);
         ASSERT_EQ(flock(lock_, LOCK_EX), 0);

@@ -156,6 +156,11 @@ pid_t StartLumivar(const std::vector<std::string>& args, const std::map<std::str
     return Spawn(args, env, "", "");
 }
 
+bool DisplayReachable() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d && std::system("xdpyinfo >/dev/null 2>&1") == 0;
+}
+
 int WaitLumivar(pid_t pid, int timeoutMs) {
     int status = 0;
     for (int waited = 0;; waited += 10) {

@@ -65,6 +65,9 @@ pid_t StartLumivar(const std::vector<std::string>& args, const std::map<std::str
 // when it has not ended within timeoutMs, in which case it is killed and reaped.
 int WaitLumivar(pid_t pid, int timeoutMs);
 
+// True when DISPLAY names an X server that answers.
+bool DisplayReachable();
+
 struct Picture {
     int width = 0;
     int height = 0;
